@@ -1,0 +1,3 @@
+#include "App/InstallerApp.h"
+
+int InstallerMain(int, char**) { return 0; }

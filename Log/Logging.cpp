@@ -1,0 +1,99 @@
+#include "Log/Logging.h"
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/daily_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+
+#include "Platform/Windows.h"
+
+namespace {
+
+std::vector<std::shared_ptr<spdlog::sinks::sink>> sinkList;
+std::string loggerName;
+std::shared_ptr<spdlog::logger> processLogger;
+char formatBuffer[kLogFormatBufferSize];
+
+spdlog::level::level_enum MapLevel(LogLevel level) {
+  switch (level) {
+    case kLogTrace: return spdlog::level::trace;
+    case kLogDebug: return spdlog::level::debug;
+    case kLogInfo: return spdlog::level::info;
+    case kLogWarning: return spdlog::level::warn;
+    case kLogError: return spdlog::level::err;
+    default: return spdlog::level::debug;
+  }
+}
+
+}  // namespace
+
+void InitLogging() {
+  AddDailyFileSink("Logs/log");
+  CreateLogger();
+}
+
+void AddDailyFileSink(const std::string& base) {
+  std::string::size_type slash = base.rfind('/');
+  std::string directory = slash == std::string::npos ? base : base.substr(0, slash);
+
+  if (!CreateDirectoryA(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    std::cout << "Log initialization failed: can't create dir:" << directory << std::endl;
+    return;
+  }
+
+  try {
+    // Date-only names ("Logs/log_2019-07-08"), a new file at local midnight.
+    auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(base, 0, 0);
+    sinkList.push_back(sink);
+    loggerName = base;
+  } catch (const spdlog::spdlog_ex& error) {
+    // A file that cannot be opened (read-only folder, say): go on without a file sink.
+    std::cout << "Log initialization failed: can't open log file:" << base << " (" << error.what()
+              << ")" << std::endl;
+  }
+}
+
+void CreateLogger() {
+  if (processLogger) spdlog::drop(processLogger->name());
+  processLogger = std::make_shared<spdlog::logger>(loggerName, sinkList.begin(), sinkList.end());
+  processLogger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+      "[%Y-%m-%d %T.%e][%L] %v", spdlog::pattern_time_type::local, "\r\n"));
+  processLogger->flush_on(spdlog::level::trace);
+  try {
+    spdlog::register_logger(processLogger);
+  } catch (const spdlog::spdlog_ex&) {
+    // A logger without sinks has the empty name, which the library's default logger holds;
+    // ours stays alive through processLogger all the same.
+  }
+}
+
+std::shared_ptr<spdlog::logger> ProcessLogger() { return processLogger; }
+
+void LogText(LogLevel level, const std::string& text) {
+  if (!processLogger) return;
+  processLogger->log(MapLevel(level), spdlog::string_view_t(text));
+}
+
+void LogPrintf(LogLevel level, const char* format, ...) {
+  if (format == nullptr || *format == '\0') return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(formatBuffer, sizeof formatBuffer, format, arguments);
+  va_end(arguments);
+  LogText(level, std::string(formatBuffer));
+}
+
+LogLine::LogLine(LogLevel level, const char* sourceFile, int sourceLine)
+    : level(level), sourceLine(sourceLine), sourceFile(sourceFile != nullptr ? sourceFile : "") {}
+
+LogLine::~LogLine() {
+  std::string message = text.str();
+  if (level >= kLogWarning) {
+    LogPrintf(level, "[%s:%d] %s", sourceFile.c_str(), sourceLine, message.c_str());
+  } else {
+    LogText(level, message);
+  }
+}

@@ -1,0 +1,29 @@
+// The one header through which the system reaches the operating system.
+//
+// On Windows it is the SDK. Elsewhere it declares the same names and Platform/Unix implements
+// the subset the system calls, with the Windows semantics the callers rely on (last-error values,
+// code pages, handles). Code outside Platform/ never tests for the operating system itself.
+#pragma once
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <oleauto.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <wininet.h>
+#include <io.h>
+#include <direct.h>
+#else
+#include "Platform/Unix/Types.h"
+#include "Platform/Unix/Nls.h"
+#include "Platform/Unix/FileApi.h"
+#endif
+
+#include "Platform/Paths.h"

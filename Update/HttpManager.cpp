@@ -1,0 +1,1 @@
+#include "Update/HttpManager.h"

@@ -1,0 +1,46 @@
+# Build switches shared by every folder.
+option(ZAZA_BUILD_TESTS "Build the test suite" ON)
+option(ZAZA_BUILD_BENCH "Build the benchmarks" ON)
+option(ZAZA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+# Qt for Windows is not available on the build machines; the cross build makes the Qt-free parts only.
+if(CMAKE_CROSSCOMPILING)
+  set(_zaza_qt_default OFF)
+else()
+  set(_zaza_qt_default ON)
+endif()
+option(ZAZA_WITH_QT "Build the Qt installer" ${_zaza_qt_default})
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+endif()
+
+if(ZAZA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ZAZA_WITH_QT)
+  set(CMAKE_AUTOMOC ON)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick)
+endif()
+find_package(Threads REQUIRED)
+
+# The 7-Zip codec library is loaded at run time under the Windows name "7z.dll"; on Linux it is
+# the 7z.so of Debian's p7zip-full, linked in beside each program.
+if(NOT WIN32)
+  find_file(ZAZA_CODEC_LIBRARY 7z.so PATHS /usr/lib/p7zip /usr/lib/7zip NO_DEFAULT_PATH)
+  if(NOT ZAZA_CODEC_LIBRARY)
+    message(WARNING "7z.so not found: install p7zip-full")
+  endif()
+endif()
+function(zaza_link_codec_library dir)
+  if(ZAZA_CODEC_LIBRARY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${ZAZA_CODEC_LIBRARY} ${dir}/7z.dll SYMBOLIC)
+  endif()
+endfunction()

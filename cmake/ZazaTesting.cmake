@@ -1,0 +1,51 @@
+# Test helpers: every test executable lands in test-bin/ beside a "7z.dll", and runs with the
+# offscreen Qt platform, software Quick rendering and a HOME of its own.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(ZAZA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
+set(ZAZA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${ZAZA_TEST_BIN_DIR} ${ZAZA_TEST_RUNTIME_DIR})
+file(CHMOD ${ZAZA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+if(ZAZA_CODEC_LIBRARY)
+  zaza_link_codec_library(${ZAZA_TEST_BIN_DIR})
+endif()
+
+set(ZAZA_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp)
+
+# Environment of one test run; HOME is per test executable.
+function(zaza_test_environment out name)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  set(${out}
+    "QT_QPA_PLATFORM=offscreen"
+    "QT_QUICK_BACKEND=software"
+    "XDG_RUNTIME_DIR=${ZAZA_TEST_RUNTIME_DIR}"
+    "HOME=${home}"
+    "XDG_CONFIG_HOME=${home}/.config"
+    "XDG_DATA_HOME=${home}/.local/share"
+    "ZAZA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "ZAZA_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    "ZAZA_STAGE_DIR=${ZAZA_STAGE_DIR}"
+    "LSAN_OPTIONS=suppressions=${ZAZA_SANITIZER_SUPPRESSIONS}:print_suppressions=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    PARENT_SCOPE)
+endfunction()
+
+# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s])
+function(zaza_add_gtest target)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAZA_TEST_BIN_DIR})
+  zaza_test_environment(env ${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${ZAZA_TEST_BIN_DIR}
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
