@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "Platform/Windows.h"
@@ -39,7 +40,10 @@ void AddDailyFileSink(const std::string& base) {
   std::string::size_type slash = base.rfind('/');
   std::string directory = slash == std::string::npos ? base : base.substr(0, slash);
 
-  if (!CreateDirectoryA(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+  // "Already exists" is fine only when what exists is a folder: a file named like it cannot hold
+  // the log either.
+  if (!CreateDirectoryA(directory.c_str(), nullptr) &&
+      (GetLastError() != ERROR_ALREADY_EXISTS || !std::filesystem::is_directory(directory))) {
     std::cout << "Log initialization failed: can't create dir:" << directory << std::endl;
     return;
   }
