@@ -24,6 +24,7 @@
 #include "Platform/Unix/Types.h"
 #include "Platform/Unix/Nls.h"
 #include "Platform/Unix/FileApi.h"
+#include "Platform/Unix/Shell.h"
 #endif
 
 #include "Platform/Paths.h"

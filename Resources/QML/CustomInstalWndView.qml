@@ -1,0 +1,375 @@
+// Custom-install window: installation directory with folder browser, desktop-icon toggle and the
+// agreement; during an installation it shows the progress. Texts and the directory are filled in
+// by the installer.
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtGraphicalEffects 1.15
+import QtQuick.Controls 2.15
+
+Window {
+    id: root
+    objectName: "CustomInstalWndView"
+    width: 720
+    height: 460
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    flags: Qt.Window | Qt.FramelessWindowHint
+    color: "transparent"
+    title: "Zaza Zivezuva"
+
+    // Set by the installer; edited by the user in the directory field.
+    property string install_dir: ""
+    property bool createshortcuts: true
+    // False once an installation runs: the install button stays inactive.
+    property bool btn_be_enabled: true
+    property bool installing: false
+    property bool agreed: true
+
+    signal sigBtnInstallClicked()
+    signal sigBtnSelectInstallDir()
+    signal sigOpenAgreementPage()
+    signal sigBtnCustomCreateDeskIconClicked()
+
+    readonly property color brand: "#00b4ff"
+    readonly property color brandDeep: "#7b4dff"
+    readonly property color textMain: "#f2f4ff"
+    readonly property color textDim: "#9aa0bd"
+    readonly property bool canInstall: btn_be_enabled && agreed && install_dir.length > 0
+
+    component CheckMark: Rectangle {
+        property bool checked: false
+        width: 16
+        height: 16
+        radius: 4
+        color: checked ? root.brand : "transparent"
+        border.width: checked ? 0 : 1.5
+        border.color: "#6b7191"
+        Text {
+            anchors.centerIn: parent
+            text: "\u2713"
+            visible: parent.checked
+            color: "white"
+            font.pixelSize: 12
+            font.bold: true
+        }
+    }
+
+    component TitleButton: Rectangle {
+        property string glyph
+        property color hoverColor: "#2a2d45"
+        signal clicked()
+        width: 40
+        height: 32
+        radius: 6
+        color: area.containsMouse ? hoverColor : "transparent"
+        Text {
+            anchors.centerIn: parent
+            text: parent.glyph
+            color: root.textMain
+            font.pixelSize: 16
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: parent.clicked()
+        }
+    }
+
+    component FolderGlyph: Item {
+        width: 20
+        height: 16
+        property color tint: root.textMain
+        Rectangle { x: 0; y: 0; width: 9; height: 5; radius: 1.5; color: parent.tint }
+        Rectangle { x: 0; y: 3; width: 20; height: 13; radius: 2.5; color: parent.tint }
+    }
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 14
+        clip: true
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#1a1537" }
+            GradientStop { position: 0.55; color: "#10111f" }
+            GradientStop { position: 1.0; color: "#0b0c16" }
+        }
+        border.color: "#262a44"
+
+        // Soft brand glows.
+        RadialGradient {
+            x: -260; y: -300
+            width: 760; height: 760
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#807b4dff" }
+                GradientStop { position: 0.5; color: "#007b4dff" }
+            }
+        }
+        RadialGradient {
+            x: 330; y: -260
+            width: 700; height: 700
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#5500b4ff" }
+                GradientStop { position: 0.5; color: "#0000b4ff" }
+            }
+        }
+
+        // Title bar: drag to move, minimise, close.
+        Item {
+            id: titleBar
+            width: parent.width
+            height: 44
+            MouseArea {
+                anchors.fill: parent
+                onPressed: root.startSystemMove()
+            }
+            Image {
+                id: smallLogo
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                source: "images/vuze.ico"
+                sourceSize: Qt.size(64, 64)
+                smooth: true
+            }
+            Text {
+                anchors.left: smallLogo.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Zaza Zivezuva"
+                color: root.textDim
+                font.pixelSize: 13
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                TitleButton { glyph: "\u2013"; onClicked: root.showMinimized() }
+                TitleButton { glyph: "\u2715"; hoverColor: "#e0435c"; onClicked: root.close() }
+            }
+        }
+
+        // Heading.
+        Row {
+            x: 40
+            y: 68
+            spacing: 14
+            Image {
+                width: 52
+                height: 52
+                source: "images/vuze.ico"
+                sourceSize: Qt.size(256, 256)
+                smooth: true
+                mipmap: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Zaza Zivezuva"
+                color: root.textMain
+                font.pixelSize: 26
+                font.bold: true
+            }
+        }
+
+        // Directory: caption, editable field, folder browser.
+        Column {
+            x: 40
+            y: 150
+            width: parent.width - 80
+            spacing: 10
+            enabled: !root.installing
+            opacity: root.installing ? 0.55 : 1.0
+
+            Text {
+                objectName: "install_path"
+                text: "Install location"
+                color: root.textDim
+                font.pixelSize: 13
+            }
+            Row {
+                spacing: 10
+                TextField {
+                    id: dirField
+                    width: 640 - 10 - browseButton.width
+                    height: 44
+                    text: root.install_dir
+                    onTextEdited: root.install_dir = text
+                    color: root.textMain
+                    selectionColor: root.brand
+                    selectedTextColor: "white"
+                    font.pixelSize: 14
+                    leftPadding: 14
+                    rightPadding: 14
+                    selectByMouse: true
+                    background: Rectangle {
+                        radius: 10
+                        color: "#171a2c"
+                        border.width: dirField.activeFocus ? 1.5 : 1
+                        border.color: dirField.activeFocus ? root.brand : "#2c3050"
+                    }
+                }
+                Rectangle {
+                    id: browseButton
+                    width: 56
+                    height: 44
+                    radius: 10
+                    color: browseArea.containsMouse ? "#262a45" : "#1d2036"
+                    border.color: "#2c3050"
+                    FolderGlyph {
+                        anchors.centerIn: parent
+                        tint: browseArea.containsMouse ? root.brand : root.textMain
+                    }
+                    MouseArea {
+                        id: browseArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.sigBtnSelectInstallDir()
+                    }
+                }
+            }
+
+            Item { width: 1; height: 6 }
+
+            // Desktop-icon toggle.
+            Item {
+                width: deskRow.width
+                height: deskRow.height
+                Row {
+                    id: deskRow
+                    spacing: 8
+                    CheckMark {
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: root.createshortcuts
+                    }
+                    Text {
+                        objectName: "text_desktop_icons"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Create desktop shortcut"
+                        color: deskArea.containsMouse ? root.textMain : root.textDim
+                        font.pixelSize: 13
+                    }
+                }
+                MouseArea {
+                    id: deskArea
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        root.createshortcuts = !root.createshortcuts
+                        root.sigBtnCustomCreateDeskIconClicked()
+                    }
+                }
+            }
+        }
+
+        // Progress of a running installation.
+        ProgressBar {
+            id: progressBar
+            objectName: "progress_bar"
+            x: 40
+            y: 318
+            width: parent.width - 80
+            height: 6
+            from: 0
+            to: 1
+            value: 0
+            visible: root.installing
+            background: Rectangle {
+                implicitHeight: 6
+                radius: 3
+                color: "#22263d"
+            }
+            contentItem: Item {
+                implicitHeight: 6
+                Rectangle {
+                    width: progressBar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 3
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: root.brand }
+                        GradientStop { position: 1.0; color: root.brandDeep }
+                    }
+                }
+            }
+        }
+
+        // Bottom: agreement on the left, install button on the right. The button's colour turns
+        // grey when an installation starts; its caption then shows the percentage.
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 40
+            anchors.verticalCenter: installButton.verticalCenter
+            spacing: 8
+            enabled: !root.installing
+            CheckMark {
+                anchors.verticalCenter: parent.verticalCenter
+                checked: root.agreed
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.agreed = !root.agreed
+                }
+            }
+            Text {
+                objectName: "text_has_read"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "I have read and agree to the"
+                color: root.textDim
+                font.pixelSize: 12
+            }
+            Text {
+                objectName: "user_protoco"
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.StyledText
+                text: "User Agreement"
+                linkColor: root.brand
+                color: root.brand
+                font.pixelSize: 12
+                onLinkActivated: root.sigOpenAgreementPage()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+
+        Rectangle {
+            id: installButton
+            objectName: "btn_install"
+            anchors.right: parent.right
+            anchors.rightMargin: 40
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 40
+            width: 190
+            height: 50
+            radius: 25
+            color: root.brand
+            opacity: root.canInstall || root.installing ? 1.0 : 0.45
+            border.width: installArea.containsMouse && root.canInstall ? 2 : 0
+            border.color: "#7fd9ff"
+            scale: installArea.pressed && root.canInstall ? 0.98 : 1.0
+
+            Text {
+                objectName: "text_process"
+                anchors.centerIn: parent
+                text: "Install"
+                color: "white"
+                font.pixelSize: 17
+                font.bold: true
+            }
+            MouseArea {
+                id: installArea
+                anchors.fill: parent
+                hoverEnabled: true
+                enabled: root.canInstall
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.sigBtnInstallClicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+#include "UI/Ctrl/CustomInstalWndViewCtrl.h"
+
+#include <QMessageBox>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariant>
+
+#include <iostream>
+
+#include "Install/InstallSettings.h"
+#include "Platform/Windows.h"
+#include "UI/Ctrl/ControllerList.h"
+#include "UI/View/ViewEvents.h"
+#include "UI/View/ViewItems.h"
+
+std::vector<CustomInstalWndViewCtrl*>* CustomControllers = nullptr;
+
+namespace {
+// "自定义界面:创建快捷方式" (custom page: create shortcut), GBK
+constexpr const char* kCustomDesktopShortcutLine =
+    "\xD7\xD4\xB6\xA8\xD2\xE5\xBD\xE7\xC3\xE6:\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD";
+constexpr const char* kAlertTitle = "ZazaZivezuva";
+}  // namespace
+
+CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
+  mpCustomInstalWndView =
+      static_cast<CustomInstalWndView*>(BaseWndView::Create("CustomInstalWndView"));
+  JoinControllerList(CustomControllers, this);
+  LoadWindowTexts();
+}
+
+CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
+  LeaveControllerList(CustomControllers, this);
+  delete mpCustomInstalWndView;
+}
+
+void CustomInstalWndViewCtrl::LoadWindowTexts() {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  texts = std::make_unique<WindowTexts>();
+  SetItemText(view->readAgreementText, texts->Get("home_broadcast_agreement_check"));
+  SetItemText(view->desktopIconsText, texts->Get("home_install_shortcuts"));
+  SetItemText(view->pathLabel, texts->Get("home_install_path"));
+  SetItemText(view->progressText, texts->Get("home_install_bt"));
+  view->SetAgreementText(texts->Get("home_broadcast_agreement"));
+  alertText = texts->Get("alert_auto_update_pop");
+  alertYesText = texts->Get("alert_yes_bt");
+  alertNoText = texts->Get("alert_no_bt");
+}
+
+void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
+  ForEachController(CustomControllers, [&name](CustomInstalWndViewCtrl& controller) {
+    if (name == "sigBtnQuickInstallClicked") {
+      controller.OnQuickInstall();
+    } else if (name == "sigBtnCustomInstallClicked") {
+      controller.OnCustomInstall();
+    } else if (name == "sigBtnInstallClicked") {
+      controller.StartInstall();
+    } else if (name == "sigBtnSelectInstallDir") {
+      controller.SelectInstallDir();
+    } else if (name == "sigInstallEnd") {
+      CustomInstalWndView* view = controller.mpCustomInstalWndView;
+      if (view != nullptr && view->window != nullptr) view->window->close();
+    } else if (name == "sigInstallError") {
+      controller.ShowAlertMessage();
+    } else if (name == "sigBtnCustomCreateDeskIconClicked") {
+      controller.OnCreateDeskIconClicked();
+    }
+  });
+}
+
+void CustomInstalWndViewCtrl::SelectInstallDir() {
+  if (mpCustomInstalWndView == nullptr) return;
+  BROWSEINFOW info = {};
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_NEWDIALOGSTYLE;
+  PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
+  if (folder == nullptr) return;
+
+  wchar_t path[MAX_PATH] = {};
+  const bool havePath = SHGetPathFromIDListW(folder, path);
+  ILFree(folder);
+  if (havePath) mpCustomInstalWndView->SetInstallDir(QString::fromWCharArray(path).toStdString());
+}
+
+void CustomInstalWndViewCtrl::OnCreateDeskIconClicked() {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  auto createShortcuts = [view] {
+    return view->window != nullptr && view->window->property("createshortcuts").toBool();
+  };
+  std::cout << kCustomDesktopShortcutLine << (createShortcuts() ? "1" : "0") << std::endl;
+  GetInstallSettings().createDesktopIcon = createShortcuts();
+}
+
+void CustomInstalWndViewCtrl::ShowAlertMessage() {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromLatin1(kAlertTitle));
+  box.setText(QString::fromStdString(alertText));
+  box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
+  box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
+  box.exec();
+}
+
+// The install sequence fills these in.
+void CustomInstalWndViewCtrl::OnQuickInstall() {}
+
+void CustomInstalWndViewCtrl::OnCustomInstall() {}
+
+void CustomInstalWndViewCtrl::StartInstall() {}
+
+void CustomInstalWndStartHook() {
+  RegisterViewEventHandler(CustomInstalWndViewCtrl::HandleViewEvent);
+  if (CustomControllers == nullptr) CustomControllers = new std::vector<CustomInstalWndViewCtrl*>;
+}
+
+void CustomInstalWndExitHook() {
+  delete CustomControllers;
+  CustomControllers = nullptr;
+}

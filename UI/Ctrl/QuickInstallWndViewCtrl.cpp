@@ -1,0 +1,86 @@
+#include "UI/Ctrl/QuickInstallWndViewCtrl.h"
+
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <iostream>
+
+#include "Install/InstallSettings.h"
+#include "Platform/Windows.h"
+#include "UI/Ctrl/ControllerList.h"
+#include "UI/View/ViewEvents.h"
+#include "UI/View/ViewItems.h"
+
+std::vector<QuickInstallWndViewCtrl*>* QuickControllers = nullptr;
+
+namespace {
+// "桌面快捷方式" (desktop shortcut), GBK
+constexpr const char* kDesktopShortcutLine = "\xD7\xC0\xC3\xE6\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD";
+constexpr const char* kAgreementLinePrefix = "........................";
+}  // namespace
+
+QuickInstallWndViewCtrl::QuickInstallWndViewCtrl() {
+  mpQuickInstallWndView =
+      static_cast<QuickInstallWndView*>(BaseWndView::Create("QuickInstallWndView"));
+  if (mpQuickInstallWndView != nullptr && mpQuickInstallWndView->window != nullptr) {
+    mpQuickInstallWndView->window->hide();
+  }
+  JoinControllerList(QuickControllers, this);
+  LoadWindowTexts();
+}
+
+QuickInstallWndViewCtrl::~QuickInstallWndViewCtrl() {
+  LeaveControllerList(QuickControllers, this);
+  delete mpQuickInstallWndView;
+}
+
+void QuickInstallWndViewCtrl::LoadWindowTexts() {
+  QuickInstallWndView* view = mpQuickInstallWndView;
+  if (view == nullptr) return;
+  texts = std::make_unique<WindowTexts>();
+  SetItemText(view->quickSetupText, texts->Get("home_install_direct_bt"));
+  SetItemText(view->readAgreementText, texts->Get("home_broadcast_agreement_check"));
+  SetItemText(view->desktopIconsText, texts->Get("home_install_shortcuts"));
+  SetItemText(view->customInstallText, texts->Get("home_install_custom_bt"));
+  view->SetAgreementText(texts->Get("home_broadcast_agreement"));
+}
+
+void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
+  ForEachController(QuickControllers, [&name](QuickInstallWndViewCtrl& controller) {
+    if (name == "sigBtnQuickCreateDeskIconClicked") {
+      controller.OnCreateDeskIconClicked();
+    } else if (name == "sigOpenAgreementPage") {
+      controller.OpenAgreementPage();
+    } else if (name == "sigInstallEnd") {
+      QuickInstallWndView* view = controller.mpQuickInstallWndView;
+      if (view != nullptr && view->window != nullptr) view->window->close();
+    }
+  });
+}
+
+void QuickInstallWndViewCtrl::OnCreateDeskIconClicked() {
+  QuickInstallWndView* view = mpQuickInstallWndView;
+  if (view == nullptr) return;
+  const bool create = view->window != nullptr && view->window->property("createshortcuts").toBool();
+  GetInstallSettings().createDesktopIcon = create;
+  std::cout << kDesktopShortcutLine << (create ? "1" : "0") << std::endl;
+}
+
+void QuickInstallWndViewCtrl::OpenAgreementPage() {
+  if (mpQuickInstallWndView == nullptr) return;
+  const std::string address = mpQuickInstallWndView->GetAgreementUrl();
+  std::cout << kAgreementLinePrefix << address << std::endl;
+  if (!address.empty()) {
+    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+}
+
+void QuickInstallWndStartHook() {
+  RegisterViewEventHandler(QuickInstallWndViewCtrl::HandleViewEvent);
+  if (QuickControllers == nullptr) QuickControllers = new std::vector<QuickInstallWndViewCtrl*>;
+}
+
+void QuickInstallWndExitHook() {
+  delete QuickControllers;
+  QuickControllers = nullptr;
+}

@@ -1,0 +1,47 @@
+#include "UI/View/BaseWndView.h"
+
+#include <QList>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QString>
+
+#include "Framework/SearchPaths.h"
+#include "Log/Logging.h"
+
+ViewClassMap* ViewClassRegistry = nullptr;
+QQmlApplicationEngine* QmlEngine = nullptr;
+
+void RegisterViewClass(const std::string& className, ViewFactory factory) {
+  if (ViewClassRegistry == nullptr) ViewClassRegistry = new ViewClassMap;
+  ViewClassRegistry->emplace(className, factory);
+}
+
+BaseWndView* BaseWndView::Create(const char* name) {
+  const std::string fileName = std::string(name) + ".qml";
+  if (QmlEngine == nullptr) return nullptr;
+
+  const std::string path = FindFile(fileName);
+  if (!path.empty()) QmlEngine->load(QString::fromStdString(path));
+
+  // Later documents first: a reloaded window replaces an earlier one of the same name.
+  const QList<QObject*> roots = QmlEngine->rootObjects();
+  const QString wanted = QString::fromUtf8(name);
+  for (int i = roots.size() - 1; i >= 0; --i) {
+    QObject* root = roots.at(i);
+    if (root == nullptr || root->objectName() != wanted) continue;
+    if (ViewClassRegistry == nullptr) break;
+    auto factory = ViewClassRegistry->find(name);
+    if (factory == ViewClassRegistry->end()) continue;
+
+    BaseWndView* view = factory->second(qobject_cast<QQuickWindow*>(root));
+    if (view->window != nullptr) view->window->hide();
+    view->Initialize();
+    return view;
+  }
+
+  LogLine(kLogInfo, "UI\\View\\BaseWndView", 92)
+      << "BaseWndView::Create can not find QQuickWindow object from qml file. please check "
+         "whether 'objectName' was set."
+      << name;
+  return nullptr;
+}

@@ -1,0 +1,38 @@
+// Base of every installer window: a QML document whose root object is a QQuickWindow, wrapped in
+// a view object of the class the document is named after.
+#pragma once
+
+#include <QObject>
+
+#include <map>
+#include <string>
+
+class QQuickWindow;
+class QQmlApplicationEngine;
+
+class BaseWndView : public QObject {
+ public:
+  ~BaseWndView() override = default;
+
+  // Loads "<name>.qml" through the search paths and wraps the most recently loaded root object
+  // whose objectName is `name` in a new view of the class registered under `name`; the window
+  // starts hidden. Null without an engine, or when no root matches (an info record is written).
+  static BaseWndView* Create(const char* name);
+
+  // Connects the window's signals to the view's slots and finds the items the view needs.
+  virtual void Initialize() = 0;
+
+  QQuickWindow* window = nullptr;  // owned by the QML engine
+};
+
+// Creates a view (no parent) over `window`, which may be null.
+using ViewFactory = BaseWndView* (*)(QQuickWindow* window);
+using ViewClassMap = std::map<std::string, ViewFactory>;
+
+// Filled during static initialisation; released by the view timer component's exit hook.
+extern ViewClassMap* ViewClassRegistry;
+
+void RegisterViewClass(const std::string& className, ViewFactory factory);
+
+// The engine window documents are loaded into; set by the installer's main function.
+extern QQmlApplicationEngine* QmlEngine;

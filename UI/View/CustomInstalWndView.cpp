@@ -1,0 +1,102 @@
+#include "UI/View/CustomInstalWndView.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariant>
+
+#include <cmath>
+
+#include "UI/View/AgreementLink.h"
+#include "UI/View/ViewEvents.h"
+#include "UI/View/ViewItems.h"
+
+namespace {
+BaseWndView* CreateCustomInstalWndView(QQuickWindow* window) {
+  return new CustomInstalWndView(window);
+}
+[[maybe_unused]] const bool registered =
+    (RegisterViewClass("CustomInstalWndView", CreateCustomInstalWndView), true);
+
+constexpr const char* kInstallingButtonColor = "#c8c8c8";
+}  // namespace
+
+CustomInstalWndView::CustomInstalWndView(QQuickWindow* window) : BaseWndView() {
+  this->window = window;
+}
+
+void CustomInstalWndView::Initialize() {
+  if (window != nullptr) {
+    connect(window, SIGNAL(sigBtnInstallClicked()), this, SLOT(OnsigBtnInstallClicked()));
+    connect(window, SIGNAL(sigBtnSelectInstallDir()), this, SLOT(OnsigBtnSelectInstallDir()));
+    connect(window, SIGNAL(sigOpenAgreementPage()), this, SLOT(OnsigOpenAgreementPage()));
+    connect(window, SIGNAL(sigBtnCustomCreateDeskIconClicked()), this,
+            SLOT(OnsigBtnCustomCreateDeskIconClicked()));
+  }
+  connect(this, &CustomInstalWndView::sigInstallProcess, this,
+          &CustomInstalWndView::OnSigInstallProcess);
+  connect(this, &CustomInstalWndView::sigInstallEnd, this, &CustomInstalWndView::OnsigInstallEnd);
+  connect(this, &CustomInstalWndView::sigInstallError, this,
+          &CustomInstalWndView::OnsigInstallError);
+
+  progressBar = FindViewItem(window, "progress_bar");
+  progressText = FindViewItem(window, "text_process");
+  installButton = FindViewItem(window, "btn_install");
+  readAgreementText = FindViewItem(window, "text_has_read");
+  desktopIconsText = FindViewItem(window, "text_desktop_icons");
+  pathLabel = FindViewItem(window, "install_path");
+  agreementLink = FindViewItem(window, "user_protoco");
+}
+
+std::string CustomInstalWndView::GetInstallDir() const {
+  if (window == nullptr) return std::string();
+  return window->property("install_dir").toString().toStdString();
+}
+
+void CustomInstalWndView::SetInstallDir(const std::string& dir) {
+  if (window != nullptr) window->setProperty("install_dir", QVariant(QString::fromStdString(dir)));
+}
+
+void CustomInstalWndView::SetAgreementText(const std::string& text) {
+  SetItemText(agreementLink, AgreementLinkHtml(text));
+}
+
+std::string CustomInstalWndView::PercentText(double process) {
+  const double percent = process * 100;
+  // A package of zero size reports 0/0: no number is better than a nonsense one.
+  if (!std::isfinite(percent) || std::fabs(percent) >= 2147483647.0) return std::string();
+  return std::to_string(static_cast<int>(percent)) + "%";
+}
+
+void CustomInstalWndView::OnSigInstallProcess(double process) {
+  if (progressBar == nullptr) return;
+  const std::string percent = PercentText(process);
+  if (!percent.empty()) progressBar->setProperty("value", QVariant(process));
+
+  if (progressText == nullptr) return;
+  if (!percent.empty()) SetItemText(progressText, percent);
+
+  if (installButton != nullptr) {
+    installButton->setProperty("color", QVariant(QString::fromLatin1(kInstallingButtonColor)));
+  }
+}
+
+void CustomInstalWndView::OnsigBtnInstallClicked() {
+  DispatchViewEvent("sigBtnInstallClicked", this);
+}
+
+void CustomInstalWndView::OnsigBtnSelectInstallDir() {
+  DispatchViewEvent("sigBtnSelectInstallDir", this);
+}
+
+void CustomInstalWndView::OnsigOpenAgreementPage() {
+  DispatchViewEvent("sigOpenAgreementPage", this);
+}
+
+void CustomInstalWndView::OnsigInstallEnd() { DispatchViewEvent("sigInstallEnd", this); }
+
+void CustomInstalWndView::OnsigInstallError() { DispatchViewEvent("sigInstallError", this); }
+
+void CustomInstalWndView::OnsigBtnCustomCreateDeskIconClicked() {
+  DispatchViewEvent("sigBtnCustomCreateDeskIconClicked", this);
+}

@@ -1,0 +1,50 @@
+// The custom-install window: installation directory, desktop-icon choice, agreement link, and the
+// progress of an installation (also the progress window of quick install).
+#pragma once
+
+#include <string>
+
+#include "UI/View/BaseWndView.h"
+
+class QQuickItem;
+
+class CustomInstalWndView : public BaseWndView {
+  Q_OBJECT
+
+ public:
+  explicit CustomInstalWndView(QQuickWindow* window);
+
+  void Initialize() override;
+
+  // The root property "install_dir" (UTF-8); empty without a window.
+  std::string GetInstallDir() const;
+  void SetInstallDir(const std::string& dir);
+  void SetAgreementText(const std::string& text);
+
+  // The text shown for a completion ratio: the truncated percentage ("28%" for 0.29). Empty for
+  // a ratio that has no meaningful percentage (not finite, or far outside 0..1).
+  static std::string PercentText(double process);
+
+  QQuickItem* progressBar = nullptr;        // "progress_bar"
+  QQuickItem* progressText = nullptr;       // "text_process"
+  QQuickItem* installButton = nullptr;      // "btn_install"
+  QQuickItem* readAgreementText = nullptr;  // "text_has_read"
+  QQuickItem* desktopIconsText = nullptr;   // "text_desktop_icons"
+  QQuickItem* pathLabel = nullptr;          // "install_path"
+  QQuickItem* agreementLink = nullptr;      // "user_protoco"
+
+ signals:
+  // Emitted by the install worker; the connections queue them to the GUI thread.
+  void sigInstallProcess(double process);
+  void sigInstallEnd();
+  void sigInstallError();
+
+ private slots:
+  void OnSigInstallProcess(double process);
+  void OnsigBtnInstallClicked();
+  void OnsigBtnSelectInstallDir();
+  void OnsigOpenAgreementPage();
+  void OnsigInstallEnd();
+  void OnsigInstallError();
+  void OnsigBtnCustomCreateDeskIconClicked();
+};
