@@ -43,6 +43,9 @@ function(zaza_add_gtest target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAZA_TEST_BIN_DIR})
   zaza_test_environment(env ${target})
+  # The list passes through three unquoted expansions on its way into the discovered tests' properties
+  # (gtest_discover_tests, the generated include file, the test list script): escape it for each.
+  string(REPLACE ";" [[\\\\\\\;]] env "${env}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ZAZA_TEST_BIN_DIR}
