@@ -1,0 +1,67 @@
+// Built together with the installer's own main translation unit: watches a run from inside and
+// plays the user. Prints every window that is shown ("shown:<name>"), answers an alert box with
+// its first button ("alert:<title>|<text>|<buttons>"), and closes the quick-install window once
+// it is up ("visible:<names of visible windows>").
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+std::string WindowName(const QObject* object) {
+  return object->objectName().isEmpty() ? object->metaObject()->className()
+                                        : object->objectName().toStdString();
+}
+
+class ShowWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWindowType()) {
+      std::cout << "shown:" << WindowName(watched) << std::endl;
+    }
+    return false;
+  }
+};
+
+void Poll() {
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    std::cout << "alert:" << box->windowTitle().toStdString() << "|" << box->text().toStdString();
+    for (QAbstractButton* button : box->buttons()) std::cout << "|" << button->text().toStdString();
+    std::cout << std::endl;
+    box->buttons().first()->click();
+    return;
+  }
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->objectName() != "QuickInstallWndView" || !window->isExposed()) continue;
+    std::cout << "visible:";
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+      if (other->isVisible()) std::cout << WindowName(other) << " ";
+    }
+    std::cout << std::endl;
+    window->close();
+  }
+}
+
+void StartWatching() {
+  QCoreApplication* application = QCoreApplication::instance();
+  application->installEventFilter(new ShowWatcher(application));
+  auto* poll = new QTimer(application);
+  QObject::connect(poll, &QTimer::timeout, Poll);
+  poll->start(50);
+  // A run that hangs must not hang the test.
+  QTimer::singleShot(30000, [] {
+    std::cout << "probe:timeout" << std::endl;
+    std::_Exit(3);
+  });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartWatching)

@@ -1,0 +1,141 @@
+// The installer's start-up as a whole, in processes of its own: the running-instance check, the
+// normal start, and start-up without its window documents.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/Support/TempDir.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+void EnsureCoreApplication() {
+  static int argc = 1;
+  static char name[] = "startup_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* application = new QCoreApplication(argc, argv);
+  (void)application;
+}
+
+fs::path SourceResources() {
+  const char* source = std::getenv("ZAZA_SOURCE_DIR");
+  return fs::path(source != nullptr ? source : ".") / "Resources";
+}
+
+struct ProcessResult {
+  int exitCode = 0;
+  std::string output;
+};
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureCoreApplication();
+    fs::create_directory(runtime.path() / "tmp");
+    environment = QProcessEnvironment::systemEnvironment();
+    // The shared-memory key is made from a file in the temporary folder: a folder of our own
+    // keeps concurrent runs apart.
+    environment.insert("TMPDIR", QString::fromStdString((runtime.path() / "tmp").string()));
+    environment.insert("LC_ALL", "en_US.UTF-8");
+    environment.remove("DAZI_ZAR_ADOR");
+  }
+
+  ProcessResult Start(const std::string& program, const fs::path& workingDir) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QString::fromStdString(workingDir.string()));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromStdString(program), QStringList());
+    EXPECT_TRUE(process.waitForFinished(60000)) << program;
+    ProcessResult run;
+    run.exitCode = process.exitCode();
+    run.output = process.readAll().toStdString();
+    return run;
+  }
+
+  // A working folder holding the product's Resources.
+  fs::path ProductFolder() {
+    fs::create_directory_symlink(SourceResources(), work.path() / "Resources");
+    return work.path();
+  }
+
+  TempDir runtime;
+  TempDir work;
+  QProcessEnvironment environment;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(Startup, RunningProductGetsTheAlertAndNoWindow) {
+  QProcess holder;
+  holder.setProcessEnvironment(environment);
+  holder.start(QString::fromLatin1(SHARED_MEMORY_HOLDER_PATH), QStringList());
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readLine().trimmed().toStdString(), "ready");
+
+  const ProcessResult run = Start(INSTALLER_PROBE_PATH, ProductFolder());
+  EXPECT_EQ(static_cast<unsigned char>(run.exitCode), static_cast<unsigned char>(-1))
+      << run.output;
+  EXPECT_TRUE(Contains(run.output,
+                       "alert:ZazaZivezuva|Zaza Zivezuva is running. Please close it and try "
+                       "again.|OK|Cancel\n"))
+      << run.output;
+  EXPECT_FALSE(Contains(run.output, "shown:QuickInstallWndView")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "shown:CustomInstalWndView")) << run.output;
+
+  holder.closeWriteChannel();
+  EXPECT_TRUE(holder.waitForFinished(10000));
+  EXPECT_EQ(holder.exitCode(), 0);
+}
+
+TEST_F(Startup, WithoutRunningProductOnlyTheQuickWindowShowsAndClosingItEnds) {
+  const fs::path folder = ProductFolder();
+  const ProcessResult run = Start(INSTALLER_PROBE_PATH, folder);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Contains(run.output, "shown:QuickInstallWndView\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "visible:QuickInstallWndView \n")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "shown:CustomInstalWndView")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "alert:")) << run.output;
+  EXPECT_TRUE(fs::is_directory(folder / "Logs"));
+}
+
+TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
+  const std::string installer = std::string(INSTALLER_PATH);
+  fs::create_directories(work.path() / "Resources" / "QML");
+
+  ProcessResult run = Start(installer, work.path());
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_TRUE(Contains(run.output,
+                       "The installer cannot start: window document missing or broken: "
+                       "QuickInstallWndView.qml CustomInstalWndView.qml\n"))
+      << run.output;
+
+  fs::copy_file(SourceResources() / "QML" / "QuickInstallWndView.qml",
+                work.path() / "Resources" / "QML" / "QuickInstallWndView.qml");
+  WriteFile(work.path() / "Resources" / "QML" / "CustomInstalWndView.qml",
+            "import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { objectName: \n");
+  run = Start(installer, work.path());
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_TRUE(Contains(run.output, "window document missing or broken: CustomInstalWndView.qml\n"))
+      << run.output;
+
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(work.path() / "Logs")) log += ReadFile(entry.path());
+  EXPECT_TRUE(Contains(log, "[E] [App\\InstallerMain:")) << log;
+}
