@@ -3,7 +3,6 @@
 // by the installer.
 import QtQuick 2.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 import QtQuick.Controls 2.15
 
 Window {
@@ -37,6 +36,34 @@ Window {
     readonly property color textMain: "#f2f4ff"
     readonly property color textDim: "#9aa0bd"
     readonly property bool canInstall: btn_be_enabled && agreed && install_dir.length > 0
+
+    // The window's background: dark brand gradient with two soft lights, clipped to the rounded
+    // frame (a canvas, so every scene-graph backend draws it the same).
+    component Backdrop: Canvas {
+        property real cornerRadius: 14
+        function light(ctx, cx, cy, r, tint, strength) {
+            var g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
+            g.addColorStop(0, Qt.rgba(tint.r, tint.g, tint.b, strength))
+            g.addColorStop(1, Qt.rgba(tint.r, tint.g, tint.b, 0))
+            ctx.fillStyle = g
+            ctx.fillRect(0, 0, width, height)
+        }
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.beginPath()
+            ctx.roundedRect(0, 0, width, height, cornerRadius, cornerRadius)
+            ctx.clip()
+            var base = ctx.createLinearGradient(0, 0, 0, height)
+            base.addColorStop(0, "#1a1537")
+            base.addColorStop(0.55, "#10111f")
+            base.addColorStop(1, "#0b0c16")
+            ctx.fillStyle = base
+            ctx.fillRect(0, 0, width, height)
+            light(ctx, 120, 60, 380, root.brandDeep, 0.42)
+            light(ctx, 700, 100, 340, root.brand, 0.22)
+        }
+    }
 
     component CheckMark: Rectangle {
         property bool checked: false
@@ -86,34 +113,16 @@ Window {
         Rectangle { x: 0; y: 3; width: 20; height: 13; radius: 2.5; color: parent.tint }
     }
 
-    Rectangle {
+    Item {
         id: frame
         anchors.fill: parent
-        radius: 14
-        clip: true
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1a1537" }
-            GradientStop { position: 0.55; color: "#10111f" }
-            GradientStop { position: 1.0; color: "#0b0c16" }
-        }
-        border.color: "#262a44"
 
-        // Soft brand glows.
-        RadialGradient {
-            x: -260; y: -300
-            width: 760; height: 760
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#807b4dff" }
-                GradientStop { position: 0.5; color: "#007b4dff" }
-            }
-        }
-        RadialGradient {
-            x: 330; y: -260
-            width: 700; height: 700
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#5500b4ff" }
-                GradientStop { position: 0.5; color: "#0000b4ff" }
-            }
+        Backdrop { anchors.fill: parent }
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: "transparent"
+            border.color: "#262a44"
         }
 
         // Title bar: drag to move, minimise, close.

@@ -2,7 +2,6 @@
 // toggle and the user agreement. Texts are filled in by the installer.
 import QtQuick 2.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 
 Window {
     id: root
@@ -31,6 +30,50 @@ Window {
     readonly property color brandDeep: "#7b4dff"
     readonly property color textMain: "#f2f4ff"
     readonly property color textDim: "#9aa0bd"
+
+    // A soft radial light; drawn on a canvas so every scene-graph backend shows it.
+    component Glow: Canvas {
+        property color tint: "#7b4dff"
+        property real strength: 0.4
+        onPaint: {
+            var ctx = getContext("2d")
+            var r = width / 2
+            var g = ctx.createRadialGradient(r, r, 0, r, r, r)
+            g.addColorStop(0, Qt.rgba(tint.r, tint.g, tint.b, strength))
+            g.addColorStop(1, Qt.rgba(tint.r, tint.g, tint.b, 0))
+            ctx.clearRect(0, 0, width, height)
+            ctx.fillStyle = g
+            ctx.fillRect(0, 0, width, height)
+        }
+    }
+
+    // The window's background: dark brand gradient with two soft lights, clipped to the rounded
+    // frame (a canvas, so every scene-graph backend draws it the same).
+    component Backdrop: Canvas {
+        property real cornerRadius: 14
+        function light(ctx, cx, cy, r, tint, strength) {
+            var g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
+            g.addColorStop(0, Qt.rgba(tint.r, tint.g, tint.b, strength))
+            g.addColorStop(1, Qt.rgba(tint.r, tint.g, tint.b, 0))
+            ctx.fillStyle = g
+            ctx.fillRect(0, 0, width, height)
+        }
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.beginPath()
+            ctx.roundedRect(0, 0, width, height, cornerRadius, cornerRadius)
+            ctx.clip()
+            var base = ctx.createLinearGradient(0, 0, 0, height)
+            base.addColorStop(0, "#1a1537")
+            base.addColorStop(0.55, "#10111f")
+            base.addColorStop(1, "#0b0c16")
+            ctx.fillStyle = base
+            ctx.fillRect(0, 0, width, height)
+            light(ctx, 120, 60, 380, root.brandDeep, 0.42)
+            light(ctx, 700, 100, 340, root.brand, 0.22)
+        }
+    }
 
     component CheckMark: Rectangle {
         property bool checked: false
@@ -72,34 +115,16 @@ Window {
         }
     }
 
-    Rectangle {
+    Item {
         id: frame
         anchors.fill: parent
-        radius: 14
-        clip: true
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#1a1537" }
-            GradientStop { position: 0.55; color: "#10111f" }
-            GradientStop { position: 1.0; color: "#0b0c16" }
-        }
-        border.color: "#262a44"
 
-        // Soft brand glows.
-        RadialGradient {
-            x: -260; y: -300
-            width: 760; height: 760
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#807b4dff" }
-                GradientStop { position: 0.5; color: "#007b4dff" }
-            }
-        }
-        RadialGradient {
-            x: 330; y: -260
-            width: 700; height: 700
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#5500b4ff" }
-                GradientStop { position: 0.5; color: "#0000b4ff" }
-            }
+        Backdrop { anchors.fill: parent }
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: "transparent"
+            border.color: "#262a44"
         }
 
         // Title bar: drag to move, minimise, close.
@@ -149,13 +174,11 @@ Window {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 104
                 height: 104
-                RadialGradient {
+                Glow {
                     anchors.centerIn: parent
-                    width: 200; height: 200
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: "#6600b4ff" }
-                        GradientStop { position: 0.5; color: "#0000b4ff" }
-                    }
+                    width: 220; height: 220
+                    tint: root.brand
+                    strength: 0.35
                 }
                 Image {
                     anchors.fill: parent

@@ -50,6 +50,11 @@ class Startup : public ::testing::Test {
     environment.insert("TMPDIR", QString::fromStdString((runtime.path() / "tmp").string()));
     environment.insert("LC_ALL", "en_US.UTF-8");
     environment.remove("DAZI_ZAR_ADOR");
+    // Full allocation stacks, so the sanitizer's suppressions can tell the offscreen platform
+    // plugin's own leaks from the program's (no effect without the sanitizer).
+    const QString asan = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       (asan.isEmpty() ? QString() : asan + ":") + "fast_unwind_on_malloc=0");
   }
 
   ProcessResult Start(const std::string& program, const fs::path& workingDir) {

@@ -2,6 +2,7 @@
 // the custom-install window as a user first sees it, and the same window while installing.
 // Usage: ui_window_shots <folder holding Resources/> <output folder> <name suffix>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   auto* custom = new CustomInstalWndViewCtrl;
   if (quick->mpQuickInstallWndView == nullptr || custom->mpCustomInstalWndView == nullptr) return 1;
 
+  // Keep the pointer off the windows: no hover look in the pictures.
+  QCursor::setPos(1270, 790);
   bool ok = true;
   QQuickWindow* quickWindow = quick->mpQuickInstallWndView->window;
   quickWindow->show();
