@@ -2,6 +2,7 @@
 // toggle and the user agreement. Texts are filled in by the installer.
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import "common"
 
 Window {
     id: root
@@ -47,121 +48,21 @@ Window {
         }
     }
 
-    // The window's background: dark brand gradient with two soft lights, clipped to the rounded
-    // frame (a canvas, so every scene-graph backend draws it the same).
-    component Backdrop: Canvas {
-        property real cornerRadius: 14
-        function light(ctx, cx, cy, r, tint, strength) {
-            var g = ctx.createRadialGradient(cx, cy, 0, cx, cy, r)
-            g.addColorStop(0, Qt.rgba(tint.r, tint.g, tint.b, strength))
-            g.addColorStop(1, Qt.rgba(tint.r, tint.g, tint.b, 0))
-            ctx.fillStyle = g
-            ctx.fillRect(0, 0, width, height)
-        }
-        onPaint: {
-            var ctx = getContext("2d")
-            ctx.reset()
-            ctx.beginPath()
-            ctx.roundedRect(0, 0, width, height, cornerRadius, cornerRadius)
-            ctx.clip()
-            var base = ctx.createLinearGradient(0, 0, 0, height)
-            base.addColorStop(0, "#1a1537")
-            base.addColorStop(0.55, "#10111f")
-            base.addColorStop(1, "#0b0c16")
-            ctx.fillStyle = base
-            ctx.fillRect(0, 0, width, height)
-            light(ctx, 120, 60, 380, root.brandDeep, 0.42)
-            light(ctx, 700, 100, 340, root.brand, 0.22)
-        }
-    }
-
-    component CheckMark: Rectangle {
-        property bool checked: false
-        width: 16
-        height: 16
-        radius: 4
-        color: checked ? root.brand : "transparent"
-        border.width: checked ? 0 : 1.5
-        border.color: "#6b7191"
-        Text {
-            anchors.centerIn: parent
-            text: "\u2713"
-            visible: parent.checked
-            color: "white"
-            font.pixelSize: 12
-            font.bold: true
-        }
-    }
-
-    component TitleButton: Rectangle {
-        property string glyph
-        property color hoverColor: "#2a2d45"
-        signal clicked()
-        width: 40
-        height: 32
-        radius: 6
-        color: area.containsMouse ? hoverColor : "transparent"
-        Text {
-            anchors.centerIn: parent
-            text: parent.glyph
-            color: root.textMain
-            font.pixelSize: 16
-        }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: parent.clicked()
-        }
-    }
-
     Item {
         id: frame
         anchors.fill: parent
 
-        Backdrop { anchors.fill: parent }
-        Rectangle {
+        Backdrop {
             anchors.fill: parent
-            radius: 14
-            color: "transparent"
-            border.color: "#262a44"
+            brand: root.brand
+            brandDeep: root.brandDeep
         }
 
-        // Title bar: drag to move, minimise, close.
-        Item {
-            id: titleBar
+        TitleBar {
             width: parent.width
-            height: 44
-            MouseArea {
-                anchors.fill: parent
-                onPressed: root.startSystemMove()
-            }
-            Image {
-                id: smallLogo
-                x: 16
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                source: "images/vuze.ico"
-                sourceSize: Qt.size(64, 64)
-                smooth: true
-            }
-            Text {
-                anchors.left: smallLogo.right
-                anchors.leftMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Zaza Zivezuva"
-                color: root.textDim
-                font.pixelSize: 13
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-                TitleButton { glyph: "\u2013"; onClicked: root.showMinimized() }
-                TitleButton { glyph: "\u2715"; hoverColor: "#e0435c"; onClicked: root.close() }
-            }
+            window: root
+            textColor: root.textMain
+            captionColor: root.textDim
         }
 
         Column {
@@ -267,6 +168,7 @@ Window {
                 id: deskRow
                 spacing: 8
                 CheckMark {
+                    accent: root.brand
                     anchors.verticalCenter: parent.verticalCenter
                     checked: root.createshortcuts
                 }
@@ -317,6 +219,7 @@ Window {
             anchors.bottomMargin: 17
             spacing: 8
             CheckMark {
+                accent: root.brand
                 anchors.verticalCenter: parent.verticalCenter
                 checked: root.agreed
                 MouseArea {

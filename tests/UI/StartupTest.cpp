@@ -131,8 +131,8 @@ TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
                        "QuickInstallWndView.qml CustomInstalWndView.qml\n"))
       << run.output;
 
-  fs::copy_file(SourceResources() / "QML" / "QuickInstallWndView.qml",
-                work.path() / "Resources" / "QML" / "QuickInstallWndView.qml");
+  fs::copy(SourceResources() / "QML", work.path() / "Resources" / "QML",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   WriteFile(work.path() / "Resources" / "QML" / "CustomInstalWndView.qml",
             "import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { objectName: \n");
   run = Start(installer, work.path());

@@ -1,0 +1,64 @@
+// Title bar of a frameless installer window: drag to move, minimise, close.
+import QtQuick 2.15
+import QtQuick.Window 2.15
+
+Item {
+    id: bar
+    property Window window
+    property color textColor: "#f2f4ff"
+    property color captionColor: "#9aa0bd"
+    height: 44
+
+    component TitleButton: Rectangle {
+        property string glyph
+        property color hoverColor: "#2a2d45"
+        signal clicked()
+        width: 40
+        height: 32
+        radius: 6
+        color: area.containsMouse ? hoverColor : "transparent"
+        Text {
+            anchors.centerIn: parent
+            text: parent.glyph
+            color: bar.textColor
+            font.pixelSize: 16
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: parent.clicked()
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: bar.window.startSystemMove()
+    }
+    Image {
+        id: smallLogo
+        x: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: 20
+        height: 20
+        source: "../images/vuze.ico"
+        sourceSize: Qt.size(64, 64)
+        smooth: true
+    }
+    Text {
+        anchors.left: smallLogo.right
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Zaza Zivezuva"
+        color: bar.captionColor
+        font.pixelSize: 13
+    }
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        TitleButton { glyph: "\u2013"; onClicked: bar.window.showMinimized() }
+        TitleButton { glyph: "\u2715"; hoverColor: "#e0435c"; onClicked: bar.window.close() }
+    }
+}
