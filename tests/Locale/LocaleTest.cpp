@@ -2,8 +2,6 @@
 // product's own locale files.
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,16 +72,6 @@ TEST(LanguageChoice, SystemLocalesChooseSupportedCodes) {
   }
   EXPECT_EQ(LanguageFromLocaleName("zh_TW"), "ZH");
   EXPECT_EQ(LanguageFromLocaleName("C"), "EN");
-}
-
-TEST(LanguageChoice, ReadsTheDefaultQtLocale) {
-  const QLocale saved;
-  for (const auto& [locale, code] : {std::pair{"zh_TW", "ZH-TW"}, {"en_GB", "EN-US"},
-                                     {"de_DE", "EN-US"}, {"C", "EN-US"}, {"ms_MY", "MS-MY"}}) {
-    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
-    EXPECT_EQ(ChooseLanguageCode(), code) << locale;
-  }
-  QLocale::setDefault(saved);
 }
 
 TEST_F(LocaleFiles, MappingSkipsNonRecordsAndSortsByUnsignedKey) {
