@@ -3,8 +3,11 @@
 
 #include "Platform/Unix/Types.h"
 
-typedef void* HWND;
-typedef void* HINSTANCE;
+// Opaque handle types, declared as the SDK does so that every area may repeat them.
+struct HWND__;
+typedef HWND__* HWND;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
 typedef unsigned short USHORT;
 typedef LONG_PTR LPARAM;
 
