@@ -10,6 +10,7 @@ packages=(
   qml-module-qt-labs-platform qml-module-qtgraphicaleffects
   libspdlog-dev libfmt-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev p7zip-full xvfb xauth imagemagick zip
+  fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()
