@@ -19,6 +19,12 @@ Window {
     color: "transparent"
     title: "Zaza Zivezuva"
 
+    // Centred on the screen it opens on.
+    Component.onCompleted: {
+        x = Screen.virtualX + (Screen.desktopAvailableWidth - width) / 2
+        y = Screen.virtualY + (Screen.desktopAvailableHeight - height) / 2
+    }
+
     // Set by the installer; edited by the user in the directory field.
     property string install_dir: ""
     property bool createshortcuts: true

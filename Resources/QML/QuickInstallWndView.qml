@@ -17,6 +17,12 @@ Window {
     color: "transparent"
     title: "Zaza Zivezuva"
 
+    // Centred on the screen it opens on.
+    Component.onCompleted: {
+        x = Screen.virtualX + (Screen.desktopAvailableWidth - width) / 2
+        y = Screen.virtualY + (Screen.desktopAvailableHeight - height) / 2
+    }
+
     // Desktop-icon toggle, read by the installer after every click.
     property bool createshortcuts: true
     // Agreement check box: both install buttons wait for it.
