@@ -1,7 +1,8 @@
 // Built together with the installer's own main translation unit: watches a run from inside and
 // plays the user. Prints every window that is shown ("shown:<name>"), answers an alert box with
 // its first button ("alert:<title>|<text>|<buttons>"), and closes the quick-install window once
-// it is up ("visible:<names of visible windows>").
+// it is up ("visible:<names of visible windows>"). First of all it names the start hooks in the
+// order they ran ("hooks:...").
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -11,6 +12,14 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
+
+#include "App/InstallerApp.h"
+#include "Framework/SearchPaths.h"
+#include "Locale/LocaleMapping.h"
+#include "UI/Ctrl/CustomInstalWndViewCtrl.h"
+#include "UI/Ctrl/QuickInstallWndViewCtrl.h"
+#include "UI/View/Timer.h"
 
 namespace {
 
@@ -49,7 +58,24 @@ void Poll() {
   }
 }
 
+void PrintStartHooks() {
+  const std::pair<HookFunction, const char*> known[] = {
+      {SearchPathsStartHook, "SearchPaths"},       {LocaleTablesStartHook, "LocaleTables"},
+      {ViewTimerStartHook, "ViewTimer"},           {QuickInstallWndStartHook, "QuickInstallWnd"},
+      {CustomInstalWndStartHook, "CustomInstalWnd"}, {InstallerAppStartHook, "InstallerApp"}};
+  std::cout << "hooks:";
+  for (int32_t i = 0; i < StartHookTable.count; ++i) {
+    const char* name = "?";
+    for (const auto& [hook, hookName] : known) {
+      if (StartHookTable.entries[i] == hook) name = hookName;
+    }
+    std::cout << name << " ";
+  }
+  std::cout << std::endl;
+}
+
 void StartWatching() {
+  PrintStartHooks();
   QCoreApplication* application = QCoreApplication::instance();
   application->installEventFilter(new ShowWatcher(application));
   auto* poll = new QTimer(application);

@@ -113,6 +113,11 @@ TEST_F(Startup, WithoutRunningProductOnlyTheQuickWindowShowsAndClosingItEnds) {
   const fs::path folder = ProductFolder();
   const ProcessResult run = Start(INSTALLER_PROBE_PATH, folder);
   EXPECT_EQ(run.exitCode, 0) << run.output;
+  // The components registered in the order the installer's main translation unit names them.
+  EXPECT_TRUE(Contains(run.output,
+                       "hooks:SearchPaths LocaleTables ViewTimer QuickInstallWnd CustomInstalWnd "
+                       "InstallerApp \n"))
+      << run.output;
   EXPECT_TRUE(Contains(run.output, "shown:QuickInstallWndView\n")) << run.output;
   EXPECT_TRUE(Contains(run.output, "visible:QuickInstallWndView \n")) << run.output;
   EXPECT_FALSE(Contains(run.output, "shown:CustomInstalWndView")) << run.output;
