@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSharedMemory>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kIconPath = "./Resources/QML/images/vuze.ico";
 constexpr const char* kInstanceKey = "ZazaZivezuva";
+constexpr const char* kAlertTitle = "ZazaZivezuva";
 
 void ReleaseInstaller(QuickInstallWndViewCtrl* quick, CustomInstalWndViewCtrl* custom) {
   delete custom;
@@ -66,6 +68,8 @@ int InstallerMain(int argc, char** argv) {
         "The installer cannot start: window document missing or broken:" + missing;
     std::cout << message << std::endl;
     LogLine(kLogError, "App\\InstallerMain", __LINE__) << message;
+    QMessageBox::critical(nullptr, QString::fromLatin1(kAlertTitle),
+                          QString::fromStdString(message + "\nPlease download the installer again."));
     ReleaseInstaller(quick, custom);
     return kMissingWindowStatus;
   }

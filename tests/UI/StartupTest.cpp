@@ -126,15 +126,20 @@ TEST_F(Startup, WithoutRunningProductOnlyTheQuickWindowShowsAndClosingItEnds) {
 }
 
 TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
-  const std::string installer = std::string(INSTALLER_PATH);
+  const std::string installer = INSTALLER_PROBE_PATH;
   fs::create_directories(work.path() / "Resources" / "QML");
 
   ProcessResult run = Start(installer, work.path());
   EXPECT_EQ(run.exitCode, 2) << run.output;
-  EXPECT_TRUE(Contains(run.output,
-                       "The installer cannot start: window document missing or broken: "
-                       "QuickInstallWndView.qml CustomInstalWndView.qml\n"))
+  const std::string both =
+      "The installer cannot start: window document missing or broken: QuickInstallWndView.qml "
+      "CustomInstalWndView.qml";
+  EXPECT_TRUE(Contains(run.output, both + "\n")) << run.output;
+  // The user sees it too.
+  EXPECT_TRUE(Contains(run.output, "alert:ZazaZivezuva|" + both +
+                                       "\nPlease download the installer again.|OK\n"))
       << run.output;
+  EXPECT_FALSE(Contains(run.output, "shown:QuickInstallWndView")) << run.output;
 
   fs::copy(SourceResources() / "QML", work.path() / "Resources" / "QML",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
