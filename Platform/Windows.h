@@ -25,6 +25,11 @@
 #include "Platform/Unix/Nls.h"
 #include "Platform/Unix/FileApi.h"
 #include "Platform/Unix/Shell.h"
+#include "Platform/Unix/Handle.h"
+#include "Platform/Unix/Crt.h"
+#include "Platform/Unix/Registry.h"
+#include "Platform/Unix/Process.h"
+#include "Platform/Unix/User.h"
 #endif
 
 #include "Platform/Paths.h"

@@ -31,6 +31,14 @@ typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef ULONG_PTR DWORD_PTR;
 typedef ULONG_PTR SIZE_T;
+typedef LONG LSTATUS;
+
+// Opaque handle types, declared as the SDK does so that every area may repeat them.
+struct HWND__;
+typedef HWND__* HWND;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
 
 #ifndef TRUE
 #define TRUE 1
@@ -79,6 +87,8 @@ typedef ULONG_PTR SIZE_T;
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_DIRECTORY 267L
+#define ERROR_ENVVAR_NOT_FOUND 203L
+#define ERROR_PRIVILEGE_NOT_HELD 1314L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_CANTOPEN 1011L
