@@ -390,6 +390,21 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
   return platform::CopyOut(platform::FromUtf8(value), buffer, size);
 }
 
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
+  std::string key = platform::ToUtf8(name);
+  if (key.empty() || key.find('=') != std::string::npos) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  int rc = value == nullptr ? ::unsetenv(key.c_str())
+                            : ::setenv(key.c_str(), platform::ToUtf8(value).c_str(), 1);
+  if (rc != 0) {
+    platform::SetLastErrorFromErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) {
   if (longPath == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

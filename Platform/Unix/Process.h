@@ -84,6 +84,8 @@ DWORD GetProcessId(HANDLE process);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // Variable names compare without regard to case when no exact match exists, as on Windows.
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+// A null value removes the variable. Programs started later inherit the change.
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 // There are no 8.3 aliases here: an existing path is its own short form. The buffers may be the
 // same.
 DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size);
