@@ -26,16 +26,17 @@ bool OwnPath(wchar_t (&path)[MAX_PATH]) {
 }
 
 // Deletes the shortcut whose path the record holds under `valueName`, with the line saying
-// whether the path was found.
-void DeleteRecordedShortcut(const char* valueName, const std::string& subject,
-                            const char* failureLine) {
+// whether the path was found. Returns the path.
+std::string DeleteRecordedShortcut(const char* valueName, const std::string& subject,
+                                   const char* failureLine) {
   std::string link = ReadUserRegistryString(kInstallKey, valueName);
   if (link.empty()) {
     PrintLine(failureLine);
-    return;
+    return link;
   }
   PrintLine(subject + " Success! Path: " + link);
   DeleteShortcut(link);
+  return link;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -128,8 +129,14 @@ void RunUninstall() {
 
   DeleteRecordedShortcut("DesktopLink", "Get Desktop Link Path",
                          "Get Desktop Link Path Failed!");
-  DeleteRecordedShortcut("StartMenuLink", "Get Start Menu Link Path",
-                         "Get Start Menu Link Link Path Failed!");
+  std::string startMenuLink = DeleteRecordedShortcut("StartMenuLink", "Get Start Menu Link Path",
+                                                     "Get Start Menu Link Link Path Failed!");
+  // The uninstaller's own start-menu shortcut lies beside the product's; its path is not
+  // recorded, and it would be left pointing at nothing.
+  size_t separator = startMenuLink.find_last_of("/\\");
+  if (separator != std::string::npos) {
+    DeleteShortcut(startMenuLink.substr(0, separator + 1) + "Uninstall.lnk");
+  }
   SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey);
   PrintLine("Delete Install Dir Sucess!");
   ScheduleSelfDelete();

@@ -18,18 +18,6 @@ using testsupport::WaitFor;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// What the probe recorded: its folder, then its arguments.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find('\n', from);
-    lines.push_back(text.substr(from, end - from));
-    from = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +46,7 @@ class ProcessTest : public ::testing::Test {
 
   std::vector<std::string> Recorded() {
     EXPECT_TRUE(WaitFor([&] { return fs::exists(output_); })) << "the program never ran";
-    return Lines(ReadFile(output_));
+    return testsupport::SplitLines(ReadFile(output_));
   }
 
   // A copy of the probe at `path`.

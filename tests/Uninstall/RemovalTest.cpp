@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Windows.h"
+#include "Support/TempFolder.h"
+#include "Uninstall/Removal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempFolder;
+using testsupport::SplitLines;
+using testsupport::WriteFile;
+
+const std::string kInvalid = "Path is invalid.";
+const std::string kNotEmpty =
+    "Given path is not a directory, the directory is not empty, or the directory is either the "
+    "current working directory or the root directory.";
+
+std::string Held(const std::string& name) {
+  return name + " had been opend by some application, can't delete.";
+}
+
+// An installation folder with a list, and the outcome of removing what the list names.
+class RemovalTest : public ::testing::Test {
+ protected:
+  ~RemovalTest() override {
+    for (int fd : held_) _close(fd);
+  }
+
+  fs::path At(const std::string& relative) const { return install_->path() / fs::path(relative); }
+  // A fresh, empty installation folder.
+  void Reset() { install_ = std::make_unique<TempFolder>("install"); }
+  void Make(const std::string& relative) { WriteFile(At(relative), "content"); }
+  bool Exists(const std::string& relative) const {
+    return fs::exists(fs::symlink_status(At(relative)));
+  }
+  void List(const std::string& lines) { WriteFile(At("Uninstall.xml"), lines); }
+
+  // Keeps a file open the way a running program does.
+  void Hold(const std::string& relative) {
+    Make(relative);
+    int fd = -1;
+    ASSERT_EQ(0, _sopen_s(&fd, At(relative).string().c_str(), _O_RDONLY, _SH_DENYNO, _S_IREAD));
+    held_.push_back(fd);
+  }
+  void MakeReadOnly(const std::string& relative) {
+    Make(relative);
+    ASSERT_TRUE(SetFileAttributesW(At(relative).wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+
+  bool Remove() {
+    testing::internal::CaptureStdout();
+    bool removed = RemoveListedContent(install_->str());
+    lines_ = SplitLines(testing::internal::GetCapturedStdout());
+    return removed;
+  }
+
+  std::unique_ptr<TempFolder> install_ = std::make_unique<TempFolder>("install");
+  std::vector<std::string> lines_;
+  std::vector<int> held_;
+};
+
+TEST_F(RemovalTest, ListedTreesAndFilesGoAndMissingOnesCountAsRemoved) {
+  Make("plugins/a.dll");
+  Make("plugins/sub/deeper/.hidden");
+  Make("readme.txt");
+  Make("user settings.ini");
+  List("<f>plugins\\a.dll\n<d>plugins\\sub\n<d>gone\n<f>readme.txt\n<f>gone.txt\n");
+  EXPECT_TRUE(Remove());
+  // A missing directory fails its search and its removal; a missing file once.
+  EXPECT_EQ((std::vector<std::string>{kInvalid, kInvalid, kInvalid}), lines_);
+  EXPECT_FALSE(Exists("plugins"));
+  EXPECT_FALSE(Exists("readme.txt"));
+  EXPECT_TRUE(Exists("user settings.ini"));
+  EXPECT_TRUE(Exists("Uninstall.xml"));
+}
+
+TEST_F(RemovalTest, HeldOrReadOnlyFileStopsTheDirectoryPassInNameOrder) {
+  struct Case {
+    const char* label;
+    std::function<void()> block;
+  } cases[] = {
+      {"held open", [this] { Hold("a/sub/locked.dll"); }},
+      {"read-only", [this] { MakeReadOnly("a/sub/locked.dll"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reset();
+    Make("A/x.dll");
+    Make("b/y.dll");
+    Make("file.txt");
+    c.block();
+    List("<d>b\n<d>a\n<d>A\n<f>file.txt\n");
+    EXPECT_FALSE(Remove());
+    EXPECT_EQ((std::vector<std::string>{Held("locked.dll"), kNotEmpty, kNotEmpty}), lines_);
+    // "A" sorts before "a", which stops the pass: "b" and the files stay.
+    EXPECT_FALSE(Exists("A"));
+    EXPECT_TRUE(Exists("a/sub/locked.dll"));
+    EXPECT_TRUE(Exists("b/y.dll"));
+    EXPECT_TRUE(Exists("file.txt"));
+    for (int fd : held_) _close(fd);
+    held_.clear();
+  }
+}
+
+TEST_F(RemovalTest, FilePassTriesEveryFileInListOrder) {
+  Make("dir/x");
+  Hold("1.txt");
+  Make("2.txt");
+  MakeReadOnly("3.txt");
+  Make("4.txt");
+  List("<f>4.txt\n<f>3.txt\n<d>dir\n<f>2.txt\n<f>1.txt\n");
+  EXPECT_FALSE(Remove());
+  EXPECT_EQ((std::vector<std::string>{Held("3.txt"), Held("1.txt")}), lines_);
+  EXPECT_FALSE(Exists("4.txt"));
+  EXPECT_FALSE(Exists("2.txt"));
+  EXPECT_TRUE(Exists("1.txt"));
+  EXPECT_TRUE(Exists("3.txt"));
+}
+
+TEST_F(RemovalTest, ListWithFilesOnlySucceedsAndEmptyListFails) {
+  Make("a.txt");
+  Make("b.txt");
+  List("<f>a.txt\n<f>b.txt\n");
+  EXPECT_TRUE(Remove());
+  EXPECT_FALSE(Exists("a.txt"));
+  EXPECT_FALSE(Exists("b.txt"));
+
+  List("no entries here\n");
+  EXPECT_FALSE(Remove());
+  EXPECT_TRUE(lines_.empty());
+
+  fs::remove(At("Uninstall.xml"));
+  EXPECT_FALSE(Remove());
+  EXPECT_EQ((std::vector<std::string>{"Parse Uninstall Config File Failed!"}), lines_);
+}
+
+TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) {
+  TempFolder outside("outside");
+  WriteFile(outside.path() / "precious.txt", "keep");
+  const std::string absolute = (outside.path() / "precious.txt").string();
+  const std::string entries[] = {
+      "<d>..",        "<f>..\\precious.txt", "<d>\\plugins", "<d>", "<d>.", "<d>. .",
+      "<f>C:\\x.txt", "<f>" + absolute,       "<f>a/../../precious.txt", "<f>x.txt:stream",
+  };
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    Make("plugins/a.dll");
+    Make("keep.txt");
+    List("<d>plugins\n<f>keep.txt\n" + entry + "\n");
+    EXPECT_FALSE(Remove());
+    ASSERT_EQ(1u, lines_.size());
+    EXPECT_EQ(0u, lines_[0].find("Refused to delete"));
+    EXPECT_TRUE(Exists("plugins/a.dll"));
+    EXPECT_TRUE(Exists("keep.txt"));
+    EXPECT_TRUE(fs::exists(outside.path() / "precious.txt"));
+  }
+}
+
+TEST_F(RemovalTest, LinksAreRemovedAsLinksAndTheirTargetsStay) {
+  TempFolder outside("outside");
+  WriteFile(outside.path() / "tree" / "inner.txt", "keep");
+  WriteFile(outside.path() / "precious.txt", "keep");
+  Make("plugins/a.dll");
+  std::error_code error;
+  fs::create_directory_symlink(outside.path() / "tree", At("plugins/dir-link"), error);
+  if (!error) fs::create_symlink(outside.path() / "precious.txt", At("plugins/file-link"), error);
+  if (!error) fs::create_directory_symlink(outside.path() / "tree", At("linked"), error);
+  if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
+  List("<d>plugins\n<d>linked\n");
+  EXPECT_TRUE(Remove());
+  EXPECT_TRUE(lines_.empty());
+  EXPECT_FALSE(Exists("plugins"));
+  EXPECT_FALSE(Exists("linked"));
+  EXPECT_TRUE(fs::exists(outside.path() / "tree" / "inner.txt"));
+  EXPECT_TRUE(fs::exists(outside.path() / "precious.txt"));
+}
+
+TEST_F(RemovalTest, PathsBeyondThePathBufferFailWithALine) {
+  std::string deep = "deep";
+  while ((install_->path() / deep).string().size() < kPathBufferSize + 40) {
+    deep += "/" + std::string(40, 'd');
+  }
+  Make(deep + "/file.txt");
+  Make("other/x");
+  List("<d>deep\n<d>other\n");
+  EXPECT_FALSE(Remove());
+  bool reported = false;
+  for (const std::string& line : lines_) reported |= line.find("path is too long") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_TRUE(Exists("deep"));
+  EXPECT_TRUE(Exists("other/x"));
+}
+
+TEST_F(RemovalTest, SystemSubdirectoryIsEmptiedButStays) {
+  Make("data/system/inner.txt");
+  SetFileAttributesW(At("data/system").wstring().c_str(),
+                     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  _finddata64i32_t entry;
+  intptr_t search = _findfirst64i32(At("data/system").string().c_str(), &entry);
+  ASSERT_NE(-1, search);
+  _findclose(search);
+  if (entry.attrib != 0x14) GTEST_SKIP() << "this file system keeps no system attribute";
+  List("<d>data\n");
+  EXPECT_FALSE(Remove());
+  EXPECT_EQ((std::vector<std::string>{"This is system file, can't delete!", kNotEmpty}), lines_);
+  EXPECT_TRUE(Exists("data/system"));
+  EXPECT_FALSE(Exists("data/system/inner.txt"));
+}
+
+}  // namespace

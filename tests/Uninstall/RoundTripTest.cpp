@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UninstallerHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WaitFor;
+using testsupport::WriteFile;
+using namespace uninstalltest;
+
+std::string EnvironmentOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The list the package carries: every file and folder below the package root, with
+// backslashes, the list itself left out.
+std::string ListOf(const fs::path& package) {
+  std::string list;
+  for (const auto& entry : fs::recursive_directory_iterator(package)) {
+    std::string relative = fs::relative(entry.path(), package).generic_string();
+    if (relative == "Uninstall.xml") continue;
+    for (char& c : relative) c = c == '/' ? '\\' : c;
+    list += (entry.is_directory() ? "<d>" : "<f>") + relative + "\r\n";
+  }
+  return list;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class RoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteInstallRecord();
+    SetEnvironmentVariableW(L"DISPLAY", nullptr);
+    scratch_ = root_.path() / "scratch";
+    fs::create_directories(scratch_);
+  }
+  void TearDown() override { DeleteInstallRecord(); }
+
+  bool Run7z(const std::string& arguments) {
+    std::string command = "7z " + arguments + " > \"" + (scratch_ / "7z.txt").string() + "\" 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+
+  // The product package as the build makes it: the program, the uninstaller, its list, payload.
+  fs::path MakePackage() {
+    fs::path package = root_.path() / "package";
+    WriteFile(package / "ZazaZivezuva.exe", "product");
+    WriteFile(package / "readme.txt", "readme");
+    WriteFile(package / "plugins" / "codec.dll", "codec");
+    WriteFile(package / "plugins" / "platforms" / "qoffscreen.dll", "platform");
+    WriteFile(package / "Resources" / "QML" / "Main.qml", "qml");
+    fs::copy_file(UNINSTALL_PROGRAM, package / "Uninstall.exe");
+    WriteFile(package / "Uninstall.xml", ListOf(package));
+    fs::path zip = root_.path() / "Zaza Zivezuva.zip";
+    EXPECT_TRUE(Run7z("a -tzip \"" + zip.string() + "\" \"" + package.string() + "/*\""));
+    return zip;
+  }
+
+  // What the installer does after the user's click: unpack into the installation folder, make
+  // the shortcuts where its toolkit puts them and record the installation.
+  void InstallLikeTheInstaller(const fs::path& zip) {
+    ASSERT_TRUE(Run7z("x -y \"-o" + install_.string() + "\" \"" + zip.string() + "\""));
+    fs::permissions(install_ / "Uninstall.exe", fs::perms::owner_exec, fs::perm_options::add);
+    const std::string home = EnvironmentOr("HOME", root_.str());
+    desktopLink_ = fs::path(home) / "Desktop" / "ZazaZivezuva.lnk";
+    fs::path menu = fs::path(EnvironmentOr("XDG_DATA_HOME", home + "/.local/share")) /
+                    "applications" / "Zaza Zivezuva";
+    startLink_ = menu / "ZazaZivezuva.lnk";
+    uninstallLink_ = menu / "Uninstall.lnk";
+    for (const auto& link : {desktopLink_, startLink_, uninstallLink_}) {
+      fs::create_directories(link.parent_path());
+      fs::remove(link);
+    }
+    fs::create_symlink(install_ / "ZazaZivezuva.exe", desktopLink_);
+    fs::create_symlink(install_ / "ZazaZivezuva.exe", startLink_);
+    fs::create_symlink(install_ / "Uninstall.exe", uninstallLink_);
+    WriteRecordValue("DesktopLink", desktopLink_.string());
+    WriteRecordValue("InstallDir", install_.string());
+    WriteRecordValue("StartMenuLink", startLink_.string());
+  }
+
+  TempFolder root_{"roundtrip"};
+  fs::path scratch_;
+  fs::path install_ = root_.path() / "Programme \xc3\xbc" / "Zaza Zivezuva";
+  fs::path desktopLink_, startLink_, uninstallLink_;
+};
+
+TEST_F(RoundTripTest, InstalledUninstallerRemovesTheProductAndItsOwnFile) {
+  if (!Run7z("i")) GTEST_SKIP() << "7z is not installed";
+  InstallLikeTheInstaller(MakePackage());
+  WriteFile(install_ / "my settings.ini", "the user's own");
+  ASSERT_TRUE(fs::exists(install_ / "plugins" / "platforms" / "qoffscreen.dll"));
+
+  const fs::path log = scratch_ / "interpreter.log";
+  SetEnvironmentVariableW(L"COMSPEC", fs::path(FAKE_INTERPRETER).wstring().c_str());
+  SetEnvironmentVariableW(L"INTERPRETER_LOG", log.wstring().c_str());
+  RunResult run = RunProgram(install_ / "Uninstall.exe", install_, scratch_);
+  SetEnvironmentVariableW(L"COMSPEC", nullptr);
+
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ((std::vector<std::string>{
+                "Get Install Dir Success! Dir: " + install_.string(),
+                "Get Desktop Link Path Success! Path: " + desktopLink_.string(),
+                "Get Start Menu Link Path Success! Path: " + startLink_.string(),
+                "Delete Install Dir Sucess!"}),
+            run.lines);
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(install_ / "Uninstall.exe"); }))
+      << "the interpreter did not delete the program";
+  EXPECT_EQ(std::set<std::string>{"my settings.ini"}, Names(install_));
+  EXPECT_EQ("the user's own", ReadFile(install_ / "my settings.ini"));
+  for (const auto& link : {desktopLink_, startLink_, uninstallLink_}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
+  }
+  EXPECT_FALSE(InstallRecordExists());
+  EXPECT_EQ("/c del " + (install_ / "Uninstall.exe").string() + "\n", ReadFile(log));
+}
+
+}  // namespace

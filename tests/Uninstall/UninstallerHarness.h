@@ -1,0 +1,66 @@
+// Running the real uninstaller from an installation folder, and the installation record it
+// reads, for the run and round-trip tests.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Windows.h"
+#include "Support/TempFolder.h"
+#include "Uninstall/TextConversion.h"
+#include "Uninstall/UninstallFlow.h"
+
+namespace uninstalltest {
+
+namespace fs = std::filesystem;
+using testsupport::SplitLines;
+
+struct RunResult {
+  int status = -1;
+  std::vector<std::string> lines;  // standard output
+  std::string errors;              // standard error
+};
+
+inline void DeleteInstallRecord() { SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey); }
+
+inline bool InstallRecordExists() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kInstallKey).c_str(), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+// Writes one value of the record as the installer does; `withNul` false leaves the string's
+// terminating NUL out.
+inline void WriteRecordValue(const std::string& name, const std::string& value,
+                             DWORD type = REG_SZ, bool withNul = true) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(kInstallKey).c_str(), 0, nullptr,
+                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  std::wstring wide = ToWide(value);
+  DWORD bytes = static_cast<DWORD>((wide.size() + (withNul ? 1 : 0)) * sizeof(wchar_t));
+  RegSetValueExW(key, ToWide(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(wide.c_str()),
+                 bytes);
+  RegCloseKey(key);
+}
+
+// Runs a program from `folder` as a user's shortcut does, its output captured.
+inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
+                            const fs::path& scratch) {
+  fs::path out = scratch / "stdout.txt";
+  fs::path err = scratch / "stderr.txt";
+  std::string command = "cd \"" + folder.string() + "\" && \"" + program.string() + "\" > \"" +
+                        out.string() + "\" 2> \"" + err.string() + "\"";
+  RunResult result;
+  result.status = std::system(command.c_str());
+  result.lines = SplitLines(testsupport::ReadFile(out));
+  result.errors = testsupport::ReadFile(err);
+  return result;
+}
+
+}  // namespace uninstalltest
