@@ -129,7 +129,9 @@ int DeleteFileNoFollow(const char* path) {
 
 }  // namespace platform
 
-extern "C" int remove(const char* path) noexcept {
+// Programs linked with the platform library reach this through the linker's --wrap=remove: their
+// own calls get the Windows behaviour, while the C++ library and the toolkit keep the POSIX one.
+extern "C" int __wrap_remove(const char* path) {
   if (path == nullptr) {
     errno = EINVAL;
     return -1;

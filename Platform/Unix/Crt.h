@@ -56,8 +56,10 @@ errno_t _get_errno(int* value);
 errno_t _sopen_s(int* fd, const char* path, int openFlag, int shareFlag, int permission);
 int _close(int fd);
 
-// `remove` keeps its standard declaration from <cstdio>; the platform library provides the
-// definition with the Windows behaviour described above.
+// `remove` keeps its standard declaration from <cstdio>. Every program linked with the platform
+// library is linked with --wrap=remove, so the calls in the program's own code reach the
+// Windows behaviour above, while shared libraries (the C++ library's std::filesystem, the
+// toolkit) keep the POSIX one.
 
 namespace platform {
 // The Windows runtime's errno number for a POSIX errno value.
