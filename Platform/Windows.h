@@ -20,6 +20,10 @@
 #include <wininet.h>
 #include <io.h>
 #include <direct.h>
+#include <fcntl.h>
+#include <share.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #else
 #include "Platform/Unix/Types.h"
 #include "Platform/Unix/Nls.h"
