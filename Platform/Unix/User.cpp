@@ -87,7 +87,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
       }
       int status = RunDialog(xmessage, {"-center", "-title", title, "-buttons", spec, body});
       if (status > 100 && status <= 100 + IDNO) return status - 100;
-      if (status >= 0) return buttons.back().answer;
+      // Any other status: the box could not be shown (no usable display); say it below.
     }
   }
   std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
