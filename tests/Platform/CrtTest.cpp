@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "Platform/Windows.h"
-#include "Support/TempFolder.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::TempFolder;
-using testsupport::WriteFile;
+using testsupport::TempDir;
+using testsupport::MakeFile;
 
 const std::string kSeparator(1, platform::kPathSeparator);
 
@@ -24,9 +25,9 @@ int LastErrno() {
 }
 
 TEST(CrtTest, SearchListsDotsFirstAndDescribesEachEntry) {
-  TempFolder folder("crt");
-  WriteFile(folder.path() / "file", "x");
-  WriteFile(folder.path() / "readonly", "x");
+  TempDir folder;
+  MakeFile(folder.path() / "file", "x");
+  MakeFile(folder.path() / "readonly", "x");
   ASSERT_TRUE(SetFileAttributesW((folder.path() / "readonly").wstring().c_str(),
                                  FILE_ATTRIBUTE_READONLY));
   fs::create_directories(folder.path() / "dir");
@@ -35,7 +36,7 @@ TEST(CrtTest, SearchListsDotsFirstAndDescribesEachEntry) {
   fs::create_directory_symlink(folder.path() / "target", folder.path() / "link", linkError);
 
   _finddata64i32_t entry;
-  intptr_t search = _findfirst64i32((folder.str() + kSeparator + "*").c_str(), &entry);
+  intptr_t search = _findfirst64i32((folder.path().string() + kSeparator + "*").c_str(), &entry);
   ASSERT_NE(-1, search);
   std::vector<std::string> names{entry.name};
   std::map<std::string, unsigned> attributes;
@@ -57,18 +58,18 @@ TEST(CrtTest, SearchListsDotsFirstAndDescribesEachEntry) {
               attributes["link"] & (_A_SUBDIR | FILE_ATTRIBUTE_REPARSE_POINT));
   }
 
-  EXPECT_EQ(-1, _findfirst64i32((folder.str() + kSeparator + "missing" + kSeparator + "*").c_str(),
+  EXPECT_EQ(-1, _findfirst64i32((folder.path().string() + kSeparator + "missing" + kSeparator + "*").c_str(),
                                 &entry));
   EXPECT_EQ(2, LastErrno());
 }
 
 TEST(CrtTest, RemovalRefusesWhatWindowsRefuses) {
-  TempFolder folder("crt");
-  const std::string base = folder.str() + kSeparator;
-  WriteFile(folder.path() / "held", "x");
-  WriteFile(folder.path() / "readonly", "x");
-  WriteFile(folder.path() / "full" / "inner", "x");
-  WriteFile(folder.path() / "target" / "kept", "x");
+  TempDir folder;
+  const std::string base = folder.path().string() + kSeparator;
+  MakeFile(folder.path() / "held", "x");
+  MakeFile(folder.path() / "readonly", "x");
+  MakeFile(folder.path() / "full" / "inner", "x");
+  MakeFile(folder.path() / "target" / "kept", "x");
   ASSERT_TRUE(SetFileAttributesW((folder.path() / "readonly").wstring().c_str(),
                                  FILE_ATTRIBUTE_READONLY));
   int fd = -1;

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "Platform/Windows.h"
-#include "Support/TempFolder.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/Lines.h"
+#include "tests/Support/Polling.h"
+#include "tests/Support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 using testsupport::WaitFor;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -56,7 +59,7 @@ class ProcessTest : public ::testing::Test {
     return path;
   }
 
-  TempFolder folder_{"process"};
+  TempDir folder_;
   fs::path output_;
 };
 

@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "Platform/Windows.h"
-#include "Support/TempFolder.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/Lines.h"
+#include "tests/Support/TempDir.h"
 #include "Uninstall/Removal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 using testsupport::SplitLines;
-using testsupport::WriteFile;
+using testsupport::MakeFile;
 
 const std::string kInvalid = "Path is invalid.";
 const std::string kNotEmpty =
@@ -34,12 +36,12 @@ class RemovalTest : public ::testing::Test {
 
   fs::path At(const std::string& relative) const { return install_->path() / fs::path(relative); }
   // A fresh, empty installation folder.
-  void Reset() { install_ = std::make_unique<TempFolder>("install"); }
-  void Make(const std::string& relative) { WriteFile(At(relative), "content"); }
+  void Reset() { install_ = std::make_unique<TempDir>(); }
+  void Make(const std::string& relative) { MakeFile(At(relative), "content"); }
   bool Exists(const std::string& relative) const {
     return fs::exists(fs::symlink_status(At(relative)));
   }
-  void List(const std::string& lines) { WriteFile(At("Uninstall.xml"), lines); }
+  void List(const std::string& lines) { MakeFile(At("Uninstall.xml"), lines); }
 
   // Keeps a file open the way a running program does.
   void Hold(const std::string& relative) {
@@ -55,12 +57,12 @@ class RemovalTest : public ::testing::Test {
 
   bool Remove() {
     testing::internal::CaptureStdout();
-    bool removed = RemoveListedContent(install_->str());
+    bool removed = RemoveListedContent(install_->path().string());
     lines_ = SplitLines(testing::internal::GetCapturedStdout());
     return removed;
   }
 
-  std::unique_ptr<TempFolder> install_ = std::make_unique<TempFolder>("install");
+  std::unique_ptr<TempDir> install_ = std::make_unique<TempDir>();
   std::vector<std::string> lines_;
   std::vector<int> held_;
 };
@@ -141,8 +143,8 @@ TEST_F(RemovalTest, ListWithFilesOnlySucceedsAndEmptyListFails) {
 }
 
 TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) {
-  TempFolder outside("outside");
-  WriteFile(outside.path() / "precious.txt", "keep");
+  TempDir outside;
+  MakeFile(outside.path() / "precious.txt", "keep");
   const std::string absolute = (outside.path() / "precious.txt").string();
   const std::string entries[] = {
       "<d>..",        "<f>..\\precious.txt", "<d>\\plugins", "<d>", "<d>.", "<d>. .",
@@ -163,9 +165,9 @@ TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) 
 }
 
 TEST_F(RemovalTest, LinksAreRemovedAsLinksAndTheirTargetsStay) {
-  TempFolder outside("outside");
-  WriteFile(outside.path() / "tree" / "inner.txt", "keep");
-  WriteFile(outside.path() / "precious.txt", "keep");
+  TempDir outside;
+  MakeFile(outside.path() / "tree" / "inner.txt", "keep");
+  MakeFile(outside.path() / "precious.txt", "keep");
   Make("plugins/a.dll");
   std::error_code error;
   fs::create_directory_symlink(outside.path() / "tree", At("plugins/dir-link"), error);

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "UninstallerHarness.h"
+#include "tests/Support/Polling.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
-using testsupport::TempFolder;
+using testsupport::TempDir;
 using testsupport::WaitFor;
-using testsupport::WriteFile;
+using testsupport::MakeFile;
 using namespace uninstalltest;
 
 std::string EnvironmentOr(const char* name, const std::string& fallback) {
@@ -51,20 +52,19 @@ class RoundTripTest : public ::testing::Test {
   void TearDown() override { DeleteInstallRecord(); }
 
   bool Run7z(const std::string& arguments) {
-    std::string command = "7z " + arguments + " > \"" + (scratch_ / "7z.txt").string() + "\" 2>&1";
-    return std::system(command.c_str()) == 0;
+    return testsupport::RunCommand("7z " + arguments, scratch_ / "7z.txt") == 0;
   }
 
   // The product package as the build makes it: the program, the uninstaller, its list, payload.
   fs::path MakePackage() {
     fs::path package = root_.path() / "package";
-    WriteFile(package / "ZazaZivezuva.exe", "product");
-    WriteFile(package / "readme.txt", "readme");
-    WriteFile(package / "plugins" / "codec.dll", "codec");
-    WriteFile(package / "plugins" / "platforms" / "qoffscreen.dll", "platform");
-    WriteFile(package / "Resources" / "QML" / "Main.qml", "qml");
+    MakeFile(package / "ZazaZivezuva.exe", "product");
+    MakeFile(package / "readme.txt", "readme");
+    MakeFile(package / "plugins" / "codec.dll", "codec");
+    MakeFile(package / "plugins" / "platforms" / "qoffscreen.dll", "platform");
+    MakeFile(package / "Resources" / "QML" / "Main.qml", "qml");
     fs::copy_file(UNINSTALL_PROGRAM, package / "Uninstall.exe");
-    WriteFile(package / "Uninstall.xml", ListOf(package));
+    MakeFile(package / "Uninstall.xml", ListOf(package));
     fs::path zip = root_.path() / "Zaza Zivezuva.zip";
     EXPECT_TRUE(Run7z("a -tzip \"" + zip.string() + "\" \"" + package.string() + "/*\""));
     return zip;
@@ -75,7 +75,7 @@ class RoundTripTest : public ::testing::Test {
   void InstallLikeTheInstaller(const fs::path& zip) {
     ASSERT_TRUE(Run7z("x -y \"-o" + install_.string() + "\" \"" + zip.string() + "\""));
     fs::permissions(install_ / "Uninstall.exe", fs::perms::owner_exec, fs::perm_options::add);
-    const std::string home = EnvironmentOr("HOME", root_.str());
+    const std::string home = EnvironmentOr("HOME", root_.path().string());
     desktopLink_ = fs::path(home) / "Desktop" / "ZazaZivezuva.lnk";
     fs::path menu = fs::path(EnvironmentOr("XDG_DATA_HOME", home + "/.local/share")) /
                     "applications" / "Zaza Zivezuva";
@@ -93,17 +93,19 @@ class RoundTripTest : public ::testing::Test {
     WriteRecordValue("StartMenuLink", startLink_.string());
   }
 
-  TempFolder root_{"roundtrip"};
+  void InstallAndUninstall(const fs::path& zip);
+
+  TempDir root_;
   fs::path scratch_;
   fs::path install_ = root_.path() / "Programme \xc3\xbc" / "Zaza Zivezuva";
   fs::path desktopLink_, startLink_, uninstallLink_;
 };
 
-TEST_F(RoundTripTest, InstalledUninstallerRemovesTheProductAndItsOwnFile) {
-  if (!Run7z("i")) GTEST_SKIP() << "7z is not installed";
-  InstallLikeTheInstaller(MakePackage());
-  WriteFile(install_ / "my settings.ini", "the user's own");
-  ASSERT_TRUE(fs::exists(install_ / "plugins" / "platforms" / "qoffscreen.dll"));
+// Installs the package, runs the installed uninstaller from the installation folder and finds
+// nothing of the product left but the user's own file.
+void RoundTripTest::InstallAndUninstall(const fs::path& zip) {
+  InstallLikeTheInstaller(zip);
+  MakeFile(install_ / "my settings.ini", "the user's own");
 
   const fs::path log = scratch_ / "interpreter.log";
   SetEnvironmentVariableW(L"COMSPEC", fs::path(FAKE_INTERPRETER).wstring().c_str());
@@ -127,6 +129,18 @@ TEST_F(RoundTripTest, InstalledUninstallerRemovesTheProductAndItsOwnFile) {
   }
   EXPECT_FALSE(InstallRecordExists());
   EXPECT_EQ("/c del " + (install_ / "Uninstall.exe").string() + "\n", ReadFile(log));
+}
+
+TEST_F(RoundTripTest, SmallPackageIsRemovedWithTheUninstallersOwnFile) {
+  if (!Run7z("i")) GTEST_SKIP() << "7z is not installed";
+  InstallAndUninstall(MakePackage());
+}
+
+TEST_F(RoundTripTest, ProductPackageOfTheBuildIsRemovedWithTheUninstallersOwnFile) {
+  const fs::path package = PRODUCT_PACKAGE;
+  if (package.empty() || !fs::exists(package)) GTEST_SKIP() << "no product package in this build";
+  if (!Run7z("i")) GTEST_SKIP() << "7z is not installed";
+  InstallAndUninstall(package);
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "Support/TempFolder.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/TempDir.h"
 #include "Uninstall/UninstallConfig.h"
 
 namespace {
 
-using testsupport::TempFolder;
-using testsupport::WriteFile;
+using testsupport::TempDir;
+using testsupport::MakeFile;
 
 struct Case {
   const char* label;
@@ -38,10 +39,10 @@ TEST(UninstallConfigTest, LinesGiveTheirTopLevelNames) {
       {"closing text becomes part of the name", "<f>a.txt</f>\n", {}, {"a.txt</f>"}},
       {"empty file", "", {}, {}},
   };
-  TempFolder folder("config");
+  TempDir folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    WriteFile(folder.path() / "Uninstall.xml", c.content);
+    MakeFile(folder.path() / "Uninstall.xml", c.content);
     UninstallConfig config;
     ASSERT_TRUE(ParseUninstallConfig((folder.path() / "Uninstall.xml").string(), config));
     EXPECT_EQ(c.directories, config.topDirectories);
@@ -50,14 +51,14 @@ TEST(UninstallConfigTest, LinesGiveTheirTopLevelNames) {
   // Byte-wise with unsigned bytes: upper case first, non-ASCII last.
   const std::vector<std::string> sorted{"B", "a", "b", "\xc3\xa9"};
   UninstallConfig ordered;
-  WriteFile(folder.path() / "Uninstall.xml", "<d>\xc3\xa9\n<d>b\n<d>a\n<d>B\n");
+  MakeFile(folder.path() / "Uninstall.xml", "<d>\xc3\xa9\n<d>b\n<d>a\n<d>B\n");
   ParseUninstallConfig((folder.path() / "Uninstall.xml").string(), ordered);
   EXPECT_EQ(sorted, std::vector<std::string>(ordered.topDirectories.begin(),
                                              ordered.topDirectories.end()));
 }
 
 TEST(UninstallConfigTest, MissingFileAddsNothing) {
-  TempFolder folder("config");
+  TempDir folder;
   UninstallConfig config;
   EXPECT_FALSE(ParseUninstallConfig((folder.path() / "Uninstall.xml").string(), config));
   EXPECT_TRUE(config.topDirectories.empty());

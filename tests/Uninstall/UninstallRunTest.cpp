@@ -8,8 +8,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::TempFolder;
-using testsupport::WriteFile;
+using testsupport::TempDir;
+using testsupport::MakeFile;
 using namespace uninstalltest;
 
 const wchar_t kCompatibilityKey[] =
@@ -34,7 +34,7 @@ class UninstallRunTest : public ::testing::Test {
     DeleteInstallRecord();
   }
 
-  void Make(const std::string& relative) { WriteFile(install_ / fs::path(relative), "content"); }
+  void Make(const std::string& relative) { MakeFile(install_ / fs::path(relative), "content"); }
   bool Exists(const std::string& relative) const {
     return fs::exists(fs::symlink_status(install_ / fs::path(relative)));
   }
@@ -48,7 +48,7 @@ class UninstallRunTest : public ::testing::Test {
   RunResult Run() { return RunProgram(install_ / "Uninstall.exe", install_, root_.path()); }
   std::string DirLine() const { return "Get Install Dir Success! Dir: " + install_.string(); }
 
-  TempFolder root_{"run"};
+  TempDir root_;
   fs::path install_;
   std::vector<int> held_;
 };
@@ -66,7 +66,7 @@ TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothing) {
       {"blank", "   ", REG_SZ},
   };
   Make("ZazaZivezuva.exe");
-  WriteFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     DeleteInstallRecord();
@@ -88,7 +88,7 @@ TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndKeepsTheProgramWithou
   Make("ZazaZivezuva.exe");
   Make("bin/core.dll");
   Make("user notes.txt");
-  WriteFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>bin\r\n");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>bin\r\n");
   // Stored without its NUL, read whole; the start-menu shortcut no longer exists.
   WriteRecordValue("InstallDir", install_.string(), REG_SZ, false);
   const std::string startLink = (root_.path() / "menu" / "ZazaZivezuva.lnk").string();
@@ -111,9 +111,9 @@ TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndKeepsTheProgramWithou
 TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
   Make("ZazaZivezuva.exe");
   Hold("bin/core.dll");
-  WriteFile(install_ / "Uninstall.xml", "<d>bin\n<f>ZazaZivezuva.exe\n");
+  MakeFile(install_ / "Uninstall.xml", "<d>bin\n<f>ZazaZivezuva.exe\n");
   const fs::path desktopLink = root_.path() / "Desktop" / "ZazaZivezuva.lnk";
-  WriteFile(desktopLink, "link");
+  MakeFile(desktopLink, "link");
   WriteRecordValue("InstallDir", install_.string());
   WriteRecordValue("DesktopLink", desktopLink.string());
 

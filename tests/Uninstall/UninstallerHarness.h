@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Command.h"
 #include "Platform/Windows.h"
-#include "Support/TempFolder.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/Lines.h"
+#include "tests/Support/TempDir.h"
 #include "Uninstall/TextConversion.h"
 #include "Uninstall/UninstallFlow.h"
 
@@ -57,7 +60,7 @@ inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
   std::string command = "cd \"" + folder.string() + "\" && \"" + program.string() + "\" > \"" +
                         out.string() + "\" 2> \"" + err.string() + "\"";
   RunResult result;
-  result.status = std::system(command.c_str());
+  result.status = platform::RunShellCommand(command.c_str());
   result.lines = SplitLines(testsupport::ReadFile(out));
   result.errors = testsupport::ReadFile(err);
   return result;
