@@ -34,9 +34,16 @@ class RemovalTest : public ::testing::Test {
     for (int fd : held_) _close(fd);
   }
 
-  fs::path At(const std::string& relative) const { return install_->path() / fs::path(relative); }
+  // The installation folder lies two levels inside the test's folder, so that even a removal
+  // that wrongly climbed out of it would stay inside the test's own files.
+  fs::path Install() const { return root_->path() / "Programs" / "Zaza Zivezuva"; }
+  fs::path Outside() const { return root_->path() / "Programs" / "Other"; }
+  fs::path At(const std::string& relative) const { return Install() / fs::path(relative); }
   // A fresh, empty installation folder.
-  void Reset() { install_ = std::make_unique<TempDir>(); }
+  void Reset() {
+    root_ = std::make_unique<TempDir>();
+    fs::create_directories(Install());
+  }
   void Make(const std::string& relative) { MakeFile(At(relative), "content"); }
   bool Exists(const std::string& relative) const {
     return fs::exists(fs::symlink_status(At(relative)));
@@ -57,12 +64,14 @@ class RemovalTest : public ::testing::Test {
 
   bool Remove() {
     testing::internal::CaptureStdout();
-    bool removed = RemoveListedContent(install_->path().string());
+    bool removed = RemoveListedContent(Install().string());
     lines_ = SplitLines(testing::internal::GetCapturedStdout());
     return removed;
   }
 
-  std::unique_ptr<TempDir> install_ = std::make_unique<TempDir>();
+  void SetUp() override { Reset(); }
+
+  std::unique_ptr<TempDir> root_;
   std::vector<std::string> lines_;
   std::vector<int> held_;
 };
@@ -143,9 +152,8 @@ TEST_F(RemovalTest, ListWithFilesOnlySucceedsAndEmptyListFails) {
 }
 
 TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) {
-  TempDir outside;
-  MakeFile(outside.path() / "precious.txt", "keep");
-  const std::string absolute = (outside.path() / "precious.txt").string();
+  MakeFile(Outside() / "precious.txt", "keep");
+  const std::string absolute = (Outside() / "precious.txt").string();
   const std::string entries[] = {
       "<d>..",        "<f>..\\precious.txt", "<d>\\plugins", "<d>", "<d>.", "<d>. .",
       "<f>C:\\x.txt", "<f>" + absolute,       "<f>a/../../precious.txt", "<f>x.txt:stream",
@@ -160,32 +168,31 @@ TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) 
     EXPECT_EQ(0u, lines_[0].find("Refused to delete"));
     EXPECT_TRUE(Exists("plugins/a.dll"));
     EXPECT_TRUE(Exists("keep.txt"));
-    EXPECT_TRUE(fs::exists(outside.path() / "precious.txt"));
+    EXPECT_TRUE(fs::exists(Outside() / "precious.txt"));
   }
 }
 
 TEST_F(RemovalTest, LinksAreRemovedAsLinksAndTheirTargetsStay) {
-  TempDir outside;
-  MakeFile(outside.path() / "tree" / "inner.txt", "keep");
-  MakeFile(outside.path() / "precious.txt", "keep");
+  MakeFile(Outside() / "tree" / "inner.txt", "keep");
+  MakeFile(Outside() / "precious.txt", "keep");
   Make("plugins/a.dll");
   std::error_code error;
-  fs::create_directory_symlink(outside.path() / "tree", At("plugins/dir-link"), error);
-  if (!error) fs::create_symlink(outside.path() / "precious.txt", At("plugins/file-link"), error);
-  if (!error) fs::create_directory_symlink(outside.path() / "tree", At("linked"), error);
+  fs::create_directory_symlink(Outside() / "tree", At("plugins/dir-link"), error);
+  if (!error) fs::create_symlink(Outside() / "precious.txt", At("plugins/file-link"), error);
+  if (!error) fs::create_directory_symlink(Outside() / "tree", At("linked"), error);
   if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
   List("<d>plugins\n<d>linked\n");
   EXPECT_TRUE(Remove());
   EXPECT_TRUE(lines_.empty());
   EXPECT_FALSE(Exists("plugins"));
   EXPECT_FALSE(Exists("linked"));
-  EXPECT_TRUE(fs::exists(outside.path() / "tree" / "inner.txt"));
-  EXPECT_TRUE(fs::exists(outside.path() / "precious.txt"));
+  EXPECT_TRUE(fs::exists(Outside() / "tree" / "inner.txt"));
+  EXPECT_TRUE(fs::exists(Outside() / "precious.txt"));
 }
 
 TEST_F(RemovalTest, PathsBeyondThePathBufferFailWithALine) {
   std::string deep = "deep";
-  while ((install_->path() / deep).string().size() < kPathBufferSize + 40) {
+  while ((Install() / deep).string().size() < kPathBufferSize + 40) {
     deep += "/" + std::string(40, 'd');
   }
   Make(deep + "/file.txt");
