@@ -81,9 +81,8 @@ TEST_F(ProcessTest, UnquotedPathWithBlanksIsResolvedByItsPrefixes) {
   fs::remove(output_);
   PlaceProbe(folder_.path() / "Zaza.exe");
   ASSERT_TRUE(Start(program.wstring() + L" first"));
-  EXPECT_EQ((std::vector<std::string>{fs::current_path().string(), "Zivezuva/ZazaZivezuva.exe",
-                                      "first"}),
-            Recorded());
+  const std::string rest = (fs::path("Zivezuva") / "ZazaZivezuva.exe").string();
+  EXPECT_EQ((std::vector<std::string>{fs::current_path().string(), rest, "first"}), Recorded());
 }
 
 TEST_F(ProcessTest, WorkingDirectoryIsTheGivenOneAndMustExist) {
