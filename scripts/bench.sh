@@ -10,7 +10,9 @@ status=0
 work=$(mktemp -d "$root/build/default/bench-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for program in build/default/bench-bin/*; do
-  [ -f "$program" ] && [ -x "$program" ] || continue
+  # Programs only: not the codec library linked in beside them.
+  [ -f "$program" ] && [ ! -L "$program" ] && [ -x "$program" ] || continue
+  case "$program" in *.dll|*.so) continue ;; esac
   echo "=== $(basename "$program")"
   (cd "$work" && "$root/$program") || status=1
 done
