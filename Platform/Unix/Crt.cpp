@@ -107,24 +107,34 @@ int CrtErrnoFromErrno(int error) {
 }
 
 int DeleteFileNoFollow(const char* path) {
-  struct stat st;
-  if (::lstat(path, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EACCES;
-  if (S_ISREG(st.st_mode)) {
-    if ((st.st_mode & S_IWUSR) == 0) return EACCES;
-    // Another opener without delete sharing holds a shared lock; our exclusive probe finds it.
-    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
-        return EACCES;
-      }
-      int rc = ::unlink(path) == 0 ? 0 : errno;
-      ::close(fd);
-      return rc;
-    }
+  // Opened first, without following a link: the type and the read-only bit then come from the
+  // open file, and the same descriptor probes for other openers.
+  int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return errno;
+    // A link (ELOOP) or an entry we may not read: judged by the entry itself.
+    struct stat st;
+    if (::lstat(path, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EACCES;
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return EACCES;
+    return ::unlink(path) == 0 ? 0 : errno;
   }
-  return ::unlink(path) == 0 ? 0 : errno;
+  struct stat st;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EACCES;
+  } else if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+    error = EACCES;
+  } else if (S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // Another opener without delete sharing holds a shared lock.
+    error = EACCES;
+  } else if (::unlink(path) != 0) {
+    error = errno;
+  }
+  ::close(fd);
+  return error;
 }
 
 }  // namespace platform

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr int kTopDirectories = 10;
 constexpr int kSubdirectories = 20;
 constexpr int kFilesPerSubdirectory = 100;  // 10 * 20 * 100 = 20,000 files
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 // An installed product: nested folders of small files, a few top-level files and the list.
 void MakeTree(const fs::path& root) {
