@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 #include <oleauto.h>
+#include <propidl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -34,6 +35,10 @@
 #include "Platform/Unix/Registry.h"
 #include "Platform/Unix/Process.h"
 #include "Platform/Unix/User.h"
+#include "Platform/Unix/FindApi.h"
+#include "Platform/Unix/Module.h"
+#include "Platform/Unix/OleAuto.h"
+#include "Platform/Unix/CharCase.h"
 #endif
 
 #include "Platform/Paths.h"

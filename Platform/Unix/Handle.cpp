@@ -51,6 +51,7 @@ BOOL CloseHandle(HANDLE object) {
     Table().objects.erase(it);
   }
   // Released outside the lock: a destructor may itself close handles.
+  bool closed = released->Close();
   released.reset();
-  return TRUE;
+  return closed ? TRUE : FALSE;
 }

@@ -16,6 +16,9 @@ namespace platform {
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
+  // Called by CloseHandle before the object goes: false (with the last error set) reports a
+  // failed release, as a file whose last data could not be written.
+  virtual bool Close() { return true; }
 };
 
 // Takes ownership of the object and returns its handle.
