@@ -5,6 +5,7 @@
 #include "Archive/CodecLibrary.h"
 #include "Archive/CodecPtr.h"
 #include "Archive/OpenCallback.h"
+#include "Archive/PropVariant.h"
 
 namespace archive {
 
@@ -21,6 +22,13 @@ IInArchive* ArchiveOpener::openInArchive(const std::wstring& path) const {
   CodecPtr<OpenCallback> callback = CodecPtr<OpenCallback>::share(new OpenCallback(*this, path));
   if (archive->Open(stream.get(), nullptr, callback.get()) != S_OK) {
     throw ArchiveException(L"Cannot open archive '" + path + L"'");
+  }
+  // The library opens a damaged archive as far as it can read it (a cut one loses its last
+  // items without any item failing); a package must not install half.
+  PropVariant errorFlags;
+  if (archive->GetArchiveProperty(kpidErrorFlags, &errorFlags) == S_OK && errorFlags.vt == VT_UI4 &&
+      errorFlags.ulVal != 0) {
+    throw ArchiveException(L"Cannot open archive '" + path + L"' (damaged)");
   }
   return archive.detach();
 }

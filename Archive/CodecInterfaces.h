@@ -45,6 +45,9 @@ enum ItemProperty : PROPID {
   kpidMTime = 12,
 };
 
+// Archive property: what the library found wrong while opening (0 when nothing).
+constexpr PROPID kpidErrorFlags = 71;
+
 // Ask modes of IArchiveExtractCallback.
 enum AskMode : int32_t { kExtract = 0, kTest = 1, kSkip = 2 };
 

@@ -158,9 +158,11 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     }
   }
 
-  // Item paths come with the platform's separator (the codec library converts them).
+  // Item paths come with the platform's separator (the codec library converts them). The
+  // output folder itself is made too when missing, not only as the parent of nested items.
   size_t separator = itemPath_.rfind(platform::kWidePathSeparator);
-  if (separator != std::wstring::npos) createDirectoryTree(outDir_ + itemPath_.substr(0, separator));
+  std::wstring parent = separator == std::wstring::npos ? outDir_ : outDir_ + itemPath_.substr(0, separator);
+  if (!parent.empty()) createDirectoryTree(parent);
   diskPath_ = outDir_ + itemPath_;
 
   if (item_.isDirectory) {
