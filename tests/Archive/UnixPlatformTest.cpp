@@ -1,0 +1,89 @@
+// What only the Unix side of the platform does: Unix modes carried in attributes, no alternate
+// data streams, and where libraries are looked for.
+#include "Archive/ArchiveException.h"
+#include "Archive/ArchiveExtractor.h"
+#include "Archive/CodecLibrary.h"
+#include "Archive/FileSystem.h"
+#include "ArchiveTestSupport.h"
+#include "ZipWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace archive;
+using namespace testing_support;
+
+namespace {
+
+mode_t modeOf(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+class UnixPlatformTest : public ScratchTest {};
+
+TEST_F(UnixPlatformTest, AttributesCarryUnixModes) {
+  writeFile(at("tool"), "x");
+  const std::wstring tool = wide(at("tool"));
+  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0104755u << 16)));
+  EXPECT_EQ(modeOf(at("tool")), 0755u);  // no set-id bit from an archive
+  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | FILE_ATTRIBUTE_READONLY | (0100775u << 16)));
+  EXPECT_EQ(modeOf(at("tool")), 0555u);
+  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(modeOf(at("tool")), 0755u);
+  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION));  // no mode: kept
+  EXPECT_EQ(modeOf(at("tool")), 0755u);
+
+  fs::create_directories(pathOf(at("dir")));
+  EXPECT_TRUE(SetFileAttributesW(wide(at("dir")).c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (040555u << 16)));
+  EXPECT_EQ(modeOf(at("dir")), 0755u);  // items must still land inside
+}
+
+TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
+  ZipWriter zip;
+  zip.add({"bin/", "", false, 0755}).add({"bin/tool", "#!/bin/sh\n", false, 0755}).add({"notes", "n", false, 0640});
+  writeFile(at("modes.zip"), zip.bytes());
+  CodecLibrary library(L"7z.dll");
+  ArchiveExtractor(library, ArchiveFormat::Zip).extract(wide(at("modes.zip")), wide(at("out")));
+  EXPECT_EQ(modeOf(at("out/bin/tool")), 0755u);
+  EXPECT_EQ(modeOf(at("out/notes")), 0640u);
+  EXPECT_EQ(::access(at("out/bin/tool").c_str(), X_OK), 0);
+}
+
+TEST_F(UnixPlatformTest, AlternateStreamsAreNotImplemented) {
+  writeFile(at("file"), "x");
+  FileFindInfo info;
+  EXPECT_FALSE(info.find(wide(at("file:stream"))));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  EXPECT_EQ(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FindFirstStreamW"), nullptr);
+  // A colon is an ordinary character here: without a file before it, the whole name is looked up.
+  writeFile(at("a:b.txt"), "x");
+  ASSERT_TRUE(info.find(wide(at("a:b.txt"))));
+  EXPECT_EQ(info.name, L"a:b.txt");
+}
+
+TEST_F(UnixPlatformTest, LibrariesComeFromTheProgramFolderNotTheCurrentOne) {
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  // A library planted in the current folder is not loaded; the program's own is.
+  ASSERT_EQ(::symlink("/usr/lib/p7zip/7z.so", at("planted.dll").c_str()), 0);
+  ASSERT_EQ(::chdir(root_.c_str()), 0);
+  EXPECT_EQ(LoadLibraryW(L"planted.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_NO_THROW(CodecLibrary(L"7z.dll"));
+  ASSERT_EQ(::chdir(here), 0);
+
+  // A system library without the entry.
+  try {
+    CodecLibrary wrong(L"libz.so.1");
+    FAIL() << "no exception";
+  } catch (const ArchiveException& error) {
+    EXPECT_STREQ(error.what(), "Cannot get CreateObject (error 127)");
+  }
+  writeFile(at("broken.dll"), "not a library");
+  EXPECT_EQ(LoadLibraryW(wide(at("broken.dll")).c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+}  // namespace
