@@ -7,6 +7,9 @@ namespace archive {
 ArchiveInfo::ArchiveInfo(const CodecLibrary& library, const std::wstring& path, const ArchiveFormat& format)
     : ArchiveOpener(library, format), inArchive_(openInArchive(path)) {}
 
+// Out of line: the release call belongs with the layer's other calls into the library.
+ArchiveInfo::~ArchiveInfo() = default;
+
 uint32_t ArchiveInfo::itemCount() const {
   UINT32 count = 0;
   if (inArchive_->GetNumberOfItems(&count) != S_OK) {

@@ -14,6 +14,7 @@ class ArchiveInfo : public ArchiveOpener {
  public:
   // Opens the archive at once; raises ArchiveException when that fails.
   ArchiveInfo(const CodecLibrary& library, const std::wstring& path, const ArchiveFormat& format);
+  ~ArchiveInfo() override;
 
   uint32_t itemCount() const;
   PropVariant itemProperty(uint32_t index, PROPID propertyId) const;
