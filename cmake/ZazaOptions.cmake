@@ -2,6 +2,8 @@
 option(ZAZA_BUILD_TESTS "Build the test suite" ON)
 option(ZAZA_BUILD_BENCH "Build the benchmarks" ON)
 option(ZAZA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# Only the archive layer and its libFuzzer target, instrumented (clang).
+option(ZAZA_FUZZ "Build the archive fuzzer only" OFF)
 
 # Qt for Windows is not available on the build machines; the cross build makes the Qt-free parts only.
 if(CMAKE_CROSSCOMPILING)
@@ -22,6 +24,11 @@ endif()
 if(ZAZA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ZAZA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
 endif()
 
 if(ZAZA_WITH_QT)
