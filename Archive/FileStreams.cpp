@@ -45,7 +45,8 @@ HRESULT CInFileStream::GetSize(UINT64* size) {
 HRESULT CInFileStream::GetProps(UINT64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime,
                                 UINT32* attributes) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file_.get(), &info)) return static_cast<HRESULT>(GetLastError());
+  // As an HRESULT: a bare platform number would read as success to the library.
+  if (!GetFileInformationByHandle(file_.get(), &info)) return hresultFromLastError();
   if (size != nullptr) *size = (static_cast<UINT64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (cTime != nullptr) *cTime = info.ftCreationTime;
   if (aTime != nullptr) *aTime = info.ftLastAccessTime;
@@ -56,7 +57,7 @@ HRESULT CInFileStream::GetProps(UINT64* size, FILETIME* cTime, FILETIME* aTime, 
 
 HRESULT CInFileStream::GetProps2(CStreamFileProps* props) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file_.get(), &info)) return static_cast<HRESULT>(GetLastError());
+  if (!GetFileInformationByHandle(file_.get(), &info)) return hresultFromLastError();
   props->Size = (static_cast<UINT64>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   props->VolID = info.dwVolumeSerialNumber;
   props->FileID_Low = (static_cast<UINT64>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;

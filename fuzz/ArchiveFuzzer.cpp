@@ -3,6 +3,7 @@
 // folder: hostile item paths must never leave it.
 #include "Archive/ArchiveException.h"
 #include "Archive/ArchiveExtractor.h"
+#include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
 #include "Platform/Windows.h"
 
@@ -87,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   const archive::ArchiveFormat& format = *kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
+  try {
+    archive::ArchiveInfo info(space.library, wide(space.input.string()), format);
+    info.unpackedSize();
+  } catch (const archive::ArchiveException&) {
+  }
   try {
     archive::ArchiveExtractor extractor(space.library, format);
     extractor.extract(wide(space.input.string()), wide(space.output.string()));

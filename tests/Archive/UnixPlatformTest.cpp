@@ -28,6 +28,8 @@ TEST_F(UnixPlatformTest, AttributesCarryUnixModes) {
   const std::wstring tool = wide(at("tool"));
   EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0104755u << 16)));
   EXPECT_EQ(modeOf(at("tool")), 0755u);  // no set-id bit from an archive
+  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0120777u << 16)));
+  EXPECT_EQ(modeOf(at("tool")), 0755u);  // nor one anybody may write
   EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | FILE_ATTRIBUTE_READONLY | (0100775u << 16)));
   EXPECT_EQ(modeOf(at("tool")), 0555u);
   EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_ARCHIVE));
