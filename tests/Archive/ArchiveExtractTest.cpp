@@ -47,7 +47,7 @@ class ArchiveExtractTest : public ScratchTest {
     }
     std::string zip = at("package.zip");
     std::string command = "cd \"" + at("src") + "\" && 7z a -tzip -bd \"" + zip + "\" . > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(run(command));
     return zip;
   }
 
@@ -207,7 +207,7 @@ TEST_F(ArchiveExtractTest, NeverWritesOutsideTheOutputFolder) {
 TEST_F(ArchiveExtractTest, ItemWithoutPathIsNamedAfterTheArchive) {
   writeFile(at("src"), "gzip payload");
   std::string command = "gzip -n -c \"" + at("src") + "\" > \"" + at("data.gz") + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(run(command));
   ArchiveExtractor extractor(*library_, ArchiveFormat::GZip);
   extractor.extract(wide(at("data.gz")), wide(at("out")));
   EXPECT_EQ(listTree(at("out")), (std::set<std::string>{"data"}));
@@ -218,7 +218,7 @@ TEST_F(ArchiveExtractTest, EncryptedItemsNeedThePassword) {
   writeFile(at("src/secret.txt"), "hidden");
   std::string command = "cd \"" + at("src") + "\" && 7z a -tzip -bd -pletmein \"" + at("locked.zip") +
                         "\" secret.txt > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(run(command));
 
   EXPECT_THAT(extractionError(at("locked.zip"), at("none")), HasSubstr("Password is not defined"));
 

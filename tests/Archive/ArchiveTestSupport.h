@@ -1,14 +1,14 @@
 // Shared helpers of the archive tests: a scratch folder per test, UTF-8 <-> wide paths, files.
 #pragma once
 
+#include "Platform/Command.h"
 #include "Platform/Windows.h"
+#include "tests/Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -28,14 +28,13 @@ inline fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
 
 inline void writeFile(const std::string& path, const std::string& data) {
   fs::create_directories(pathOf(path).parent_path());
-  std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  testsupport::WriteFile(pathOf(path), data);
 }
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(pathOf(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string readFile(const std::string& path) { return testsupport::ReadFile(pathOf(path)); }
+
+// Runs a shell command line; true when it exits with 0.
+inline bool run(const std::string& command) { return platform::RunShellCommand(command.c_str()) == 0; }
 
 // Every entry below `root`, as '/'-separated relative UTF-8 paths, directories ending in '/'.
 inline std::set<std::string> listTree(const std::string& root) {
@@ -61,27 +60,15 @@ inline std::string noise(size_t size, uint32_t seed) {
 class ScratchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    root_ = (fs::temp_directory_path() / ("zaza-archive-" + name)).u8string();
-    fs::remove_all(pathOf(root_));
-    fs::create_directories(pathOf(root_));
+    dir_ = std::make_unique<testsupport::TempDir>();
+    root_ = dir_->path().u8string();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    // Read-only entries would stop the removal on Windows.
-    for (const auto& entry : fs::recursive_directory_iterator(pathOf(root_), ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(pathOf(root_), ignored);
-  }
+  void TearDown() override { dir_.reset(); }
 
   // A path below the scratch folder.
   std::string at(const std::string& relative) const { return root_ + "/" + relative; }
 
+  std::unique_ptr<testsupport::TempDir> dir_;
   std::string root_;
 };
 
