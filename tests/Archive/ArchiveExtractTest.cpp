@@ -3,6 +3,8 @@
 #include "Archive/ArchiveExtractor.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
+#include "Archive/CodecPtr.h"
+#include "Archive/ExtractCallback.h"
 #include "ArchiveTestSupport.h"
 #include "ZipWriter.h"
 
@@ -212,6 +214,46 @@ TEST_F(ArchiveExtractTest, ItemWithoutPathIsNamedAfterTheArchive) {
   extractor.extract(wide(at("data.gz")), wide(at("out")));
   EXPECT_EQ(listTree(at("out")), (std::set<std::string>{"data"}));
   EXPECT_EQ(readFile(at("out/data")), "gzip payload");
+  // No time stored (-n): the file keeps the time it was written at.
+  auto age = fs::file_time_type::clock::now() - fs::last_write_time(pathOf(at("out/data")));
+  EXPECT_LT(std::chrono::abs(age), std::chrono::minutes(10));
+}
+
+// Opens archives for a callback driven by hand.
+struct Opener : ArchiveOpener {
+  using ArchiveOpener::ArchiveOpener;
+  using ArchiveOpener::openInArchive;
+};
+
+TEST_F(ArchiveExtractTest, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttributes) {
+  ZipWriter writer;
+  writer.add({"ro.txt", "x", false, 0444});
+  std::string zip = makeZip(writer);
+  Opener opener(*library_, ArchiveFormat::Zip);
+  CodecPtr<IInArchive> archive(opener.openInArchive(wide(zip)));
+  writeFile(at("out/ro.txt"), "already here");
+  auto callback = CodecPtr<ExtractCallback>::share(new ExtractCallback(opener, archive.get(), wide(zip), wide(at("out"))));
+  for (INT32 mode : {kTest, kSkip}) {
+    ISequentialOutStream* stream = reinterpret_cast<ISequentialOutStream*>(&mode);
+    EXPECT_EQ(callback->GetStream(0, &stream, mode), S_OK);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(callback->PrepareOperation(mode), S_OK);
+    EXPECT_EQ(callback->SetOperationResult(kOK), S_OK);
+  }
+  EXPECT_EQ(readFile(at("out/ro.txt")), "already here");
+  EXPECT_EQ(GetFileAttributesW(wide(at("out/ro.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+
+  ISequentialOutStream* stream = nullptr;
+  ASSERT_EQ(callback->GetStream(0, &stream, kExtract), S_OK);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(callback->PrepareOperation(kExtract), S_OK);
+  UINT32 written = 0;
+  EXPECT_EQ(stream->Write("y", 1, &written), S_OK);
+  stream->Release();
+  EXPECT_EQ(callback->SetOperationResult(kDataError), E_FAIL);
+  EXPECT_EQ(callback->errorMessage(), L"Data Error");
+  EXPECT_EQ(readFile(at("out/ro.txt")), "y");
+  EXPECT_EQ(callback->SetOperationResult(kOK), E_FAIL);  // once failed, always failed
 }
 
 TEST_F(ArchiveExtractTest, EncryptedItemsNeedThePassword) {
