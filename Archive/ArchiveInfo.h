@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Archive/ArchiveOpener.h"
+#include "Archive/CodecInterfaces.h"
 #include "Archive/CodecPtr.h"
 #include "Archive/PropVariant.h"
 

@@ -3,11 +3,12 @@
 
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveHandler.h"
-#include "Archive/CodecInterfaces.h"
 
 #include <string>
 
 namespace archive {
+
+struct IInArchive;
 
 class ArchiveOpener : public ArchiveHandler {
  public:
