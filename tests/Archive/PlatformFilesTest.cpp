@@ -40,8 +40,6 @@ TEST_F(PlatformFilesTest, OpeningAndCreatingReportWindowsErrors) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(GetFileAttributesW(wide(at("missing")).c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(PlatformFilesTest, ReadOnlyFilesCannotBeWrittenUntilCleared) {
@@ -82,6 +80,7 @@ TEST_F(PlatformFilesTest, HandlesReadWriteSeekAndKeepTimes) {
   EXPECT_EQ(info.nNumberOfLinks, 1u);
   EXPECT_TRUE(CloseHandle(file));
   EXPECT_FALSE(CloseHandle(file));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
   file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   DWORD sizeHigh = 7;
