@@ -57,6 +57,21 @@ TEST_F(PlatformFilesTest, ReadOnlyFilesCannotBeWrittenUntilCleared) {
   EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY), 0u);
 }
 
+TEST_F(PlatformFilesTest, OpenFilesCanBeDeletedOnlyWithDeleteSharing) {
+  for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
+    SCOPED_TRACE(share);
+    std::wstring path = wide(at("held"));
+    writeFile(at("held"), "x");
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    bool shared = (share & FILE_SHARE_DELETE) != 0;
+    EXPECT_EQ(DeleteFileW(path.c_str()) != FALSE, shared);
+    if (!shared) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(CloseHandle(file));
+    if (!shared) EXPECT_TRUE(DeleteFileW(path.c_str()));
+  }
+}
+
 TEST_F(PlatformFilesTest, HandlesReadWriteSeekAndKeepTimes) {
   std::wstring path = wide(at("data"));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
