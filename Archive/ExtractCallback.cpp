@@ -162,7 +162,8 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   // output folder itself is made too when missing, not only as the parent of nested items.
   size_t separator = itemPath_.rfind(platform::kWidePathSeparator);
   std::wstring parent = separator == std::wstring::npos ? outDir_ : outDir_ + itemPath_.substr(0, separator);
-  if (!parent.empty()) createDirectoryTree(parent);
+  // Items of one folder come together: its parent is made once, not asked for per item.
+  if (!parent.empty() && parent != madeFolder_ && createDirectoryTree(parent)) madeFolder_ = parent;
   diskPath_ = outDir_ + itemPath_;
 
   if (item_.isDirectory) {

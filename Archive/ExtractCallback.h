@@ -57,6 +57,7 @@ class ExtractCallback : public IArchiveExtractCallback,
   std::wstring outDir_;
   std::wstring itemPath_;
   std::wstring diskPath_;
+  std::wstring madeFolder_;  // the last item's folder, known to exist
   bool extractMode_ = true;
   ItemInfo item_;
   CodecPtr<COutFileStream> outStream_;

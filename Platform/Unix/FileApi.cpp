@@ -35,6 +35,14 @@ class FileObject : public KernelObject {
   int fd;
 };
 
+int OpenRetrying(const std::string& native, int flags) {
+  int fd;
+  do {
+    fd = ::open(native.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 int FileDescriptor(HANDLE handle) {
   auto* file = HandleObject<FileObject>(handle);
   if (file == nullptr) SetLastError(ERROR_INVALID_HANDLE);
@@ -155,36 +163,48 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  struct stat before;
-  bool existed = ::stat(native.c_str(), &before) == 0;
-  if (existed) {
-    if (S_ISDIR(before.st_mode) && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (writing && platform::IsReadOnly(before)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (creationDisposition == CREATE_NEW) {
-      SetLastError(ERROR_FILE_EXISTS);
+  // A new file needs no checks: creating it exclusively first also spares a lookup.
+  int fd = -1;
+  if (flags & O_CREAT) {
+    fd = platform::OpenRetrying(native, flags | O_EXCL);
+    if (fd < 0 && errno != EEXIST) {
+      // A missing parent is "path not found" whatever Windows finds of the rest.
+      if (errno == ENOENT) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+      } else {
+        SetLastErrorForPath(native, errno);
+      }
       return INVALID_HANDLE_VALUE;
     }
   }
-  if (existed && S_ISDIR(before.st_mode)) flags = (flags & ~(O_WRONLY | O_RDWR)) | O_RDONLY;
-  int fd;
-  do {
-    fd = ::open(native.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  struct stat before;
+  bool existed = false;
   if (fd < 0) {
-    if (errno == ENOENT && (flags & O_CREAT)) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-    } else if (errno == EEXIST) {
-      SetLastError(ERROR_FILE_EXISTS);
-    } else {
-      SetLastErrorForPath(native, errno);
+    existed = ::stat(native.c_str(), &before) == 0;
+    if (existed) {
+      if (S_ISDIR(before.st_mode) && (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+      }
+      if (writing && platform::IsReadOnly(before)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+      }
+      if (creationDisposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+      }
+      if (S_ISDIR(before.st_mode)) flags = (flags & ~(O_WRONLY | O_RDWR)) | O_RDONLY;
     }
-    return INVALID_HANDLE_VALUE;
+    fd = platform::OpenRetrying(native, flags);
+    if (fd < 0) {
+      if (errno == EEXIST) {
+        SetLastError(ERROR_FILE_EXISTS);
+      } else {
+        SetLastErrorForPath(native, errno);
+      }
+      return INVALID_HANDLE_VALUE;
+    }
   }
   // Without delete sharing the file may not be deleted while open: DeleteFileW honours the lock.
   bool regular = !existed || S_ISREG(before.st_mode);
@@ -385,7 +405,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes) {
       mode |= S_IWUSR;
     }
   }
-  if (::chmod(native.c_str(), mode) != 0) {
+  if (mode != (status.st_mode & 07777) && ::chmod(native.c_str(), mode) != 0) {
     SetLastErrorForPath(native, errno);
     return FALSE;
   }

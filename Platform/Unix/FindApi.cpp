@@ -6,6 +6,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,7 +26,10 @@ bool FillFindData(const std::string& native, const std::string& name, WIN32_FIND
   bool isLink;
   if (!StatEntry(native, status, isLink)) return false;
   std::wstring wideName = FromUtf8(name);
-  if (wideName.size() >= MAX_PATH) return false;  // cannot be reported; Windows never has one
+  if (wideName.size() >= MAX_PATH) {  // cannot be reported; Windows never has one
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memset(&data, 0, sizeof data);
   uint64_t size = S_ISDIR(status.st_mode) ? 0 : static_cast<uint64_t>(status.st_size);
   data.dwFileAttributes = AttributesFromStat(status, isLink);
@@ -62,9 +66,14 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   auto search = std::make_unique<platform::FindObject>();
   WIN32_FIND_DATAW data;
   struct stat status;
+  int missing = ENOENT;
   // Names here may hold '*' or '?' themselves: an entry of exactly that name wins.
   if (!platform::HasWildcards(pattern) || ::lstat(native.c_str(), &status) == 0) {
-    if (platform::FillFindData(native, pattern, data)) search->entries.push_back(data);
+    if (platform::FillFindData(native, pattern, data)) {
+      search->entries.push_back(data);
+    } else {
+      missing = errno;
+    }
   } else if (DIR* dir = ::opendir(directory.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
       if (::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
@@ -75,13 +84,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     ::closedir(dir);
   }
   if (search->entries.empty()) {
-    if (::lstat(native.c_str(), &status) != 0 && errno != ENOENT) {
-      platform::SetLastErrorForPath(native, errno);
-    } else {
-      struct stat parent;
-      bool parentIsDirectory = ::stat(directory.c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
-      SetLastError(parentIsDirectory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    }
+    platform::SetLastErrorForPath(native, missing);
     return INVALID_HANDLE_VALUE;
   }
   *findData = search->entries[0];

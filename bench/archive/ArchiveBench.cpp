@@ -97,7 +97,7 @@ int run(const std::string& command) {
 
 int main(int argc, char** argv) {
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "zaza-archive-bench";
-  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   const fs::path source = work / "source";
   const fs::path package = work / "package.zip";
   const fs::path layerOut = work / "out-layer";
