@@ -49,6 +49,8 @@ function(zaza_add_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ZAZA_TEST_BIN_DIR}
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
+    # Cases of one program share its HOME (and so its registry store): they take turns, while
+    # different programs run side by side.
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK ${target}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -30,6 +30,8 @@ CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
+  // An installation still running finishes before the view it reports to goes away.
+  if (worker.joinable()) worker.join();
   LeaveControllerList(CustomControllers, this);
   delete mpCustomInstalWndView;
 }
@@ -62,7 +64,12 @@ void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
       CustomInstalWndView* view = controller.mpCustomInstalWndView;
       if (view != nullptr && view->window != nullptr) view->window->close();
     } else if (name == "sigInstallError") {
-      controller.ShowAlertMessage();
+      std::string failure = controller.TakePendingFailure();
+      if (failure.empty()) {
+        controller.ShowAlertMessage();
+      } else {
+        controller.ReportInstallFailure(failure);
+      }
     } else if (name == "sigBtnCustomCreateDeskIconClicked") {
       controller.OnCreateDeskIconClicked();
     }
@@ -100,13 +107,6 @@ void CustomInstalWndViewCtrl::ShowAlertMessage() {
   box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
   box.exec();
 }
-
-// The install sequence fills these in.
-void CustomInstalWndViewCtrl::OnQuickInstall() {}
-
-void CustomInstalWndViewCtrl::OnCustomInstall() {}
-
-void CustomInstalWndViewCtrl::StartInstall() {}
 
 void CustomInstalWndStartHook() {
   RegisterViewEventHandler(CustomInstalWndViewCtrl::HandleViewEvent);

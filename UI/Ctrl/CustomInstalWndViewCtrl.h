@@ -2,10 +2,15 @@
 // the end, the alert message box; it also runs the installation started from either window.
 #pragma once
 
+#include <QVariant>
+
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Install/ZlibHelper.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/Ctrl/WindowTexts.h"
 #include "UI/View/CustomInstalWndView.h"
@@ -31,16 +36,38 @@ class CustomInstalWndViewCtrl {
   // Modal box with the localised alert text and its two buttons; the answer is not used.
   void ShowAlertMessage();
 
-  // Installation (to be completed with the install sequence).
+  // The install sequence: the custom-install window is prepared and shown, then the package is
+  // unpacked on a worker thread; the first ratio of exactly 1.0 runs CompleteInstall there.
   void OnQuickInstall();
   void OnCustomInstall();
+  void PrepareInstall();
   void StartInstall();
+  void RunUnpacker(void* unpacker);
+  void OnInstallProgress(double ratio);
+  // Shortcuts, registry record, product launch, then sigInstallEnd (worker thread).
+  void CompleteInstall();
 
   CustomInstalWndView* mpCustomInstalWndView = nullptr;
   std::string alertText;
   std::string alertYesText;
   std::string alertNoText;
   std::unique_ptr<WindowTexts> texts;  // holds the language index
+
+ private:
+  // Tells the user what stopped the installation and leaves the installing state, so that the
+  // window never stalls silently; the user may try again.
+  void ReportInstallFailure(const std::string& message);
+  // The failure the worker left for the GUI thread (reported through sigInstallError); empty
+  // when the error signal has another origin.
+  std::string TakePendingFailure();
+
+  // One installation at a time. The worker is joined, at the latest when the controller goes,
+  // so it never outlives the objects it reports to.
+  std::thread worker;
+  std::unique_ptr<ZlibHelper> unpacker;
+  std::mutex failureMutex;
+  std::string pendingFailure;
+  QVariant idleButtonColor;
 };
 
 // Controllers in creation order; created by the component's start hook.

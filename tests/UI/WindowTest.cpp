@@ -216,8 +216,17 @@ TEST_F(Windows, InstallButtonIsInactiveWhileBtnBeEnabledIsFalse) {
   customView->window->show();
   ASSERT_TRUE(uitest::WaitUntil([this] { return customView->window->isExposed(); }));
 
-  uitest::ClickItem(customView->window, customView->installButton);
+  {
+    // The click starts an installation; with no package in the test folder the user is told so.
+    uitest::ModalHandler dismiss([](QWidget* modal) {
+      ASSERT_NE(qobject_cast<QMessageBox*>(modal), nullptr);
+      static_cast<QDialog*>(modal)->accept();
+    });
+    uitest::ClickItem(customView->window, customView->installButton);
+    EXPECT_TRUE(dismiss.handled());
+  }
   EXPECT_EQ(events, std::vector<std::string>{"sigBtnInstallClicked"});
+  EXPECT_TRUE(customView->window->property("btn_be_enabled").toBool()) << "left the installing state";
 
   customView->window->setProperty("btn_be_enabled", false);
   uitest::ClickItem(customView->window, customView->installButton);

@@ -1,0 +1,49 @@
+#include "Install/ZlibHelper.h"
+
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "Archive/ArchiveExtractor.h"
+#include "Archive/ArchiveFormat.h"
+#include "Archive/ArchiveInfo.h"
+#include "Archive/CodecLibrary.h"
+#include "Install/TextConvert.h"
+
+namespace {
+constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
+}
+
+ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
+    : archivePath(std::move(archivePath)), outputDir(std::move(outputDir)) {
+  computeTotalSize();
+}
+
+void ZlibHelper::computeTotalSize() {
+  std::wstring path = ToWideString(archivePath, CP_ACP);
+  // Its own library object: the module is unloaded again when the sum is known.
+  auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
+  auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
+  totalSize = info->unpackedSize();
+  info.reset();
+  library.reset();
+}
+
+void ZlibHelper::unzip() {
+  archive::CodecLibrary library(kCodecLibraryName);
+  archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
+  extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
+  extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
+  extractor.extract(ToWideString(archivePath, CP_UTF8), ToWideString(outputDir, CP_UTF8));
+}
+
+void ZlibHelper::onProgress(uint64_t completed) {
+  if (!progressListener) return;
+  progressListener(static_cast<double>(completed) / static_cast<double>(totalSize));
+}
+
+void ZlibHelper::onFileName(const std::wstring& name) {
+  std::string narrow = ToNarrowString(name, CP_ACP);
+  std::cout << narrow << std::endl;
+  if (fileNameListener) fileNameListener(narrow);
+}

@@ -1,0 +1,32 @@
+// Unpacks the product package into the installation directory and turns the archive layer's
+// byte counts into a completion ratio (0.0 to 1.0).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ZlibHelper {
+ public:
+  // Opens the package once to learn its total unpacked size. Raises archive::ArchiveException
+  // when the codec library cannot be loaded or the package cannot be opened or listed.
+  ZlibHelper(std::string archivePath, std::string outputDir);
+
+  // Unpacks every item into outputDir, replacing existing files; raises on any failure.
+  void unzip();
+
+  void onProgress(uint64_t completed);
+  void onFileName(const std::wstring& name);
+
+  uint64_t total() const { return totalSize; }
+
+  std::string archivePath;  // resolved against the current directory
+  std::string outputDir;    // UTF-8
+  std::function<void(double)> progressListener;
+  std::function<void(const std::string&)> fileNameListener;
+
+ private:
+  void computeTotalSize();
+
+  uint64_t totalSize = 0;
+};

@@ -1,0 +1,176 @@
+// Two figures of the installer, each against a peer measured in the same run:
+//  1. a whole-process quick install of a generated package, against `7z x` of the same package;
+//  2. the time to the installer's first shown window, against a bare QML window program.
+// Rounds alternate between the two sides; medians are compared.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRounds = 5;
+
+std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+void SetEnv(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
+
+double SecondsOf(const std::string& command) {
+  auto start = Clock::now();
+  if (Shell(command) != 0) {
+    std::cerr << "failed: " << command << "\n";
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long long EpochMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Stops the products the installs started (their pids are in the product's start log).
+void StopProducts(const fs::path& home) {
+  std::istringstream log(Read(home / ".local/share/Zaza Zivezuva/launches.log"));
+  for (std::string line; std::getline(log, line);) {
+    auto first = line.find('\t');
+    auto second = line.find('\t', first + 1);
+    if (first != std::string::npos && second != std::string::npos) {
+      Shell("kill " + line.substr(first + 1, second - first - 1) + " 2>/dev/null");
+    }
+  }
+  fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
+}
+
+// The document with a hook that logs the first frame and quits, first in the search path.
+std::string WithFirstFrameHook(std::string document) {
+  auto end = document.rfind('}');
+  document.insert(end,
+                  "    onFrameSwapped: { console.log(\"FIRST_FRAME \" + Date.now()); Qt.quit() }\n");
+  return document;
+}
+
+// Milliseconds from the start of `command` to the first frame it logs.
+double FirstFrameMilliseconds(const std::string& command, const fs::path& output) {
+  long long start = EpochMilliseconds();
+  Shell(command + " > " + Quote(output) + " 2>&1");
+  std::string text = Read(output);
+  auto at = text.find("FIRST_FRAME ");
+  if (at == std::string::npos) {
+    std::cerr << "no frame logged by: " << command << "\n" << text << "\n";
+    std::exit(1);
+  }
+  return static_cast<double>(std::stoll(text.substr(at + 12)) - start);
+}
+
+}  // namespace
+
+int main() {
+  const fs::path stage = ZAZA_STAGE_DIR;
+  const fs::path work = fs::absolute("install-bench");
+  fs::remove_all(work);
+  fs::create_directories(work / "run/Resources");
+  fs::create_directories(work / "home");
+  fs::create_directories(work / "qml");
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("QT_QUICK_BACKEND", "software", 1);
+  SetEnv("HOME", work / "home");
+  SetEnv("XDG_CONFIG_HOME", work / "home/.config");
+  SetEnv("XDG_DATA_HOME", work / "home/.local/share");
+  SetEnv("DAZI_ZAR_ADOR", work / "qml/");
+  fs::create_directory_symlink(stage / "Resources/QML", work / "run/Resources/QML");
+  fs::create_directory_symlink(stage / "Resources/Locale", work / "run/Resources/Locale");
+  fs::current_path(work / "run");
+
+  // A package of the product's shape, larger than the stage one so the unpacking dominates.
+  std::cout << "generating a 200 MiB package over 2,000 files..." << std::endl;
+  fs::path package = work / "run/Resources/Zaza Zivezuva.zip";
+  Shell(Quote(MAKE_PACKAGE_CONTENT) + " " + Quote(work / "content") + " " + Quote(PRODUCT_PATH) +
+        " " + Quote(UNINSTALL_PATH) + " 200 2000");
+  Shell("cd " + Quote(work / "content") + " && 7z a -tzip -mx=1 -bd -bso0 " + Quote(package) +
+        " .");
+
+  // 1. Whole-process quick install against 7z x.
+  Write(work / "qml/QuickInstallWndView.qml", R"(import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: root
+    objectName: "QuickInstallWndView"
+    property bool createshortcuts: false
+    signal sigBtnQuickInstallClicked()
+    signal sigBtnCustomInstallClicked()
+    signal sigBtnQuickCreateDeskIconClicked()
+    signal sigOpenAgreementPage()
+    onVisibleChanged: if (visible) { createshortcuts = false; sigBtnQuickCreateDeskIconClicked(); sigBtnQuickInstallClicked() }
+}
+)");
+  std::vector<double> installer, sevenZip;
+  for (int round = 0; round < kRounds; ++round) {
+    fs::remove_all(work / "home/Zaza Zivezuva");
+    fs::remove_all(work / "home/.config");
+    Shell("sync");
+    installer.push_back(SecondsOf(Quote(stage / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
+    StopProducts(work / "home");
+    fs::remove_all(work / "x");
+    Shell("sync");
+    sevenZip.push_back(
+        SecondsOf("7z x -y -bd -bso0 -o" + Quote(work / "x") + " " + Quote(package)));
+  }
+  double installRatio = Median(installer) / Median(sevenZip);
+  std::printf("quick install: installer %.3f s, 7z x %.3f s (medians of %d)\n", Median(installer),
+              Median(sevenZip), kRounds);
+  std::printf("ratio installer / 7z x: %.2f (target at most 1.10)\n", installRatio);
+
+  // 2. Time to the first shown window against a bare QML window program.
+  Write(work / "qml/QuickInstallWndView.qml",
+        WithFirstFrameHook(Read(stage / "Resources/QML/QuickInstallWndView.qml")));
+  fs::create_directory_symlink(stage / "Resources/QML/common", work / "qml/common");
+  fs::create_directory_symlink(stage / "Resources/QML/images", work / "qml/images");
+  Write(work / "bare.qml", WithFirstFrameHook(R"(import QtQuick 2.15
+import QtQuick.Window 2.15
+Window { width: 720; height: 460; visible: true; color: "#14121f" }
+)"));
+  std::vector<double> shown, bare;
+  for (int round = 0; round < kRounds + 2; ++round) {
+    shown.push_back(FirstFrameMilliseconds(Quote(stage / "ZazaZivezuvaInstall"), work / "s.txt"));
+    bare.push_back(FirstFrameMilliseconds(Quote(BARE_WINDOW_PATH) + " " + Quote(work / "bare.qml"),
+                                          work / "b.txt"));
+  }
+  double shownRatio = Median(shown) / Median(bare);
+  std::printf("first window: installer %.0f ms, bare QML window %.0f ms (medians of %d)\n",
+              Median(shown), Median(bare), kRounds + 2);
+  std::printf("ratio installer / bare window: %.2f (target at most 1.5)\n", shownRatio);
+
+  fs::current_path(work.parent_path());
+  fs::remove_all(work);
+  return 0;
+}

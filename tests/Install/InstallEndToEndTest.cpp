@@ -1,0 +1,337 @@
+// The installer as a user runs it: a real process started from a working folder with Resources/,
+// an isolated home and registry, driven through its own QML interface (test documents put first
+// in the search path through DAZI_ZAR_ADOR raise the windows' signals and log the progress bar).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Install/RegistryValues.h"
+#include "Platform/Command.h"
+#include "tests/Support/TempDir.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
+// "创建快捷方式" and "创建的快捷方式:start:" (GBK), written by the post-install step.
+const char kCreateShortcutsLine[] = "\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD\n";
+const char kCreatedStartLine[] =
+    "\xB4\xB4\xBD\xA8\xB5\xC4\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD:start:";
+// "之前安装过:" (installed before:)
+const char kInstalledBeforeLine[] = "\xD6\xAE\xC7\xB0\xB0\xB2\xD7\xB0\xB9\xFD:";
+
+fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
+
+// A JavaScript string literal for a UTF-8 text.
+std::string JsString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string QuickDocument(const std::string& actions) {
+  return R"(import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: root
+    objectName: "QuickInstallWndView"
+    width: 240; height: 120
+    property bool createshortcuts: true
+    signal sigBtnQuickInstallClicked()
+    signal sigBtnCustomInstallClicked()
+    signal sigBtnQuickCreateDeskIconClicked()
+    signal sigOpenAgreementPage()
+    Timer {
+        interval: 100; running: root.visible
+        onTriggered: { )" + actions + R"( }
+    }
+}
+)";
+}
+
+// Logs every progress value; with `installDir` set, installs there as soon as it is shown.
+std::string CustomDocument(const std::string& installDir) {
+  std::string actions = installDir.empty()
+                            ? std::string()
+                            : "root.install_dir = " + JsString(installDir) +
+                                  "; root.sigBtnInstallClicked()";
+  return R"(import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: root
+    objectName: "CustomInstalWndView"
+    width: 240; height: 120
+    property string install_dir: ""
+    property bool createshortcuts: true
+    property bool btn_be_enabled: true
+    property bool installing: false
+    signal sigBtnInstallClicked()
+    signal sigBtnSelectInstallDir()
+    signal sigOpenAgreementPage()
+    signal sigBtnCustomCreateDeskIconClicked()
+    onInstallingChanged: console.log("installing " + installing + " createshortcuts " + createshortcuts)
+    Item {
+        objectName: "progress_bar"
+        property real value: 0
+        onValueChanged: console.log("progress " + value)
+    }
+    Text { objectName: "text_process" }
+    Rectangle { objectName: "btn_install" }
+    Timer {
+        interval: 100; running: root.visible && )" +
+         std::string(installDir.empty() ? "false" : "true") + R"(
+        onTriggered: { )" + actions + R"( }
+    }
+}
+)";
+}
+
+class InstallEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = root.path() / "work";
+    home = root.path() / "home";
+    documents = root.path() / "qml";
+    fs::create_directories(work / "Resources");
+    fs::create_directories(home);
+    fs::create_directories(documents);
+    for (const char* entry : {"QML", "Locale", "Zaza Zivezuva.zip"}) {
+      fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
+    }
+    platform::SetEnvironment("HOME", home.c_str());
+    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+  }
+
+  void TearDown() override { StopProduct(); }
+
+  void UseDocuments(const std::string& quickActions, const std::string& customInstallDir = "") {
+    WriteFile(documents / "QuickInstallWndView.qml", QuickDocument(quickActions));
+    WriteFile(documents / "CustomInstalWndView.qml", CustomDocument(customInstallDir));
+  }
+
+  // Runs a program from the working folder; its standard output and error are returned.
+  std::string Run(const fs::path& program, int& status) {
+    testsupport::ScopedCurrentDir cwd(work);
+    status = testsupport::RunCommand("timeout 300 \"" + program.string() + "\"",
+                                     root.path() / "run.txt");
+    return ReadFile(root.path() / "run.txt");
+  }
+
+  std::string RunInstaller(int& status) { return Run(StageDir() / "ZazaZivezuvaInstall", status); }
+
+  // The product's record of its start: "<time>\t<pid>\t<folder>\t<program>".
+  std::vector<std::string> WaitForProductStart() {
+    fs::path log = home / ".local/share/Zaza Zivezuva/launches.log";
+    for (int i = 0; i < 200 && !fs::exists(log); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string line = ReadFile(log);
+    std::vector<std::string> fields;
+    std::istringstream in(line.substr(0, line.find('\n')));
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (fields.size() >= 2) productPid = fields[1];
+    return fields;
+  }
+
+  void StopProduct() {
+    if (!productPid.empty()) std::system(("kill " + productPid + " 2>/dev/null").c_str());
+    productPid.clear();
+  }
+
+  static std::vector<double> Progress(const std::string& out) {
+    std::vector<double> values;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      auto at = line.find("progress ");
+      if (at != std::string::npos) values.push_back(std::stod(line.substr(at + 9)));
+    }
+    return values;
+  }
+
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+  }
+
+  // Checks what a completed installation into `dir` leaves behind.
+  void ExpectInstalledIn(const fs::path& dir, const std::string& out, bool desktopLink) {
+    EXPECT_TRUE(fs::is_regular_file(dir / "ZazaZivezuva.exe")) << out;
+    EXPECT_TRUE(fs::is_regular_file(dir / "Uninstall.exe"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "Uninstall.xml"));
+    EXPECT_EQ(fs::status(dir / "ZazaZivezuva.exe").permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
+
+    std::string value;
+    ASSERT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+    EXPECT_EQ(value, dir.string());
+    fs::path menu = home / ".local/share/applications/Zaza Zivezuva";
+    ASSERT_TRUE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
+    EXPECT_EQ(value, (menu / "ZazaZivezuva.lnk").string());
+    EXPECT_EQ(fs::read_symlink(menu / "ZazaZivezuva.lnk"), dir / "ZazaZivezuva.exe");
+    EXPECT_EQ(fs::read_symlink(menu / "Uninstall.lnk"), dir / "Uninstall.exe");
+    if (desktopLink) {
+      ASSERT_TRUE(ReadRegistryValue(kRecordKey, "DesktopLink", value));
+      EXPECT_EQ(value, (home / "Desktop/ZazaZivezuva.lnk").string());
+      EXPECT_EQ(fs::read_symlink(home / "Desktop/ZazaZivezuva.lnk"), dir / "ZazaZivezuva.exe");
+    }
+
+    // Progress rises to exactly 1.0, and the post-install step ran once.
+    std::vector<double> progress = Progress(out);
+    ASSERT_FALSE(progress.empty()) << out;
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << out;
+    EXPECT_GE(progress.front(), 0.0);
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_GE(Count(out, kCreateShortcutsLine), 1u);
+    EXPECT_EQ(Count(out, kCreatedStartLine), 1u);
+
+    // The product runs, started in the installation folder.
+    std::vector<std::string> start = WaitForProductStart();
+    ASSERT_GE(start.size(), 4u) << "the product did not start";
+    EXPECT_EQ(fs::path(start[2]), dir);
+    EXPECT_EQ(fs::path(start[3]), dir / "ZazaZivezuva.exe");
+  }
+
+  testsupport::TempDir root;
+  fs::path work;
+  fs::path home;
+  fs::path documents;
+  std::string productPid;
+};
+
+TEST_F(InstallEndToEnd, QuickInstallWithDefaults) {
+  UseDocuments("root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunInstaller(status);
+  EXPECT_EQ(status, 0) << out;
+  ExpectInstalledIn(home / "Zaza Zivezuva", out, true);
+  EXPECT_NE(out.find("installing true createshortcuts true"), std::string::npos) << out;
+}
+
+TEST_F(InstallEndToEnd, CustomInstallIntoAChosenFolderWithSpacesAndNonAsciiCharacters) {
+  fs::path dir = root.path() / "Mes programmes" / "Zaza \xC5\xBDiv\xC3\xA9 \xE7\x9B\xB4\xE6\x92\xAD";
+  fs::create_directories(dir.parent_path());
+  UseDocuments("root.sigBtnCustomInstallClicked()", dir.string());
+  int status = -1;
+  std::string out = RunInstaller(status);
+  EXPECT_EQ(status, 0) << out;
+  ExpectInstalledIn(dir, out, true);
+  EXPECT_FALSE(fs::exists(home / "Zaza Zivezuva")) << "no product folder is appended or used";
+}
+
+TEST_F(InstallEndToEnd, DeskIconOffMakesNoDesktopLinkAndKeepsTheOldValue) {
+  ASSERT_TRUE(WriteRegistryValue(kRecordKey, "DesktopLink", "/old/desktop/link"));
+  UseDocuments(
+      "root.createshortcuts = false; root.sigBtnQuickCreateDeskIconClicked(); "
+      "root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunInstaller(status);
+  EXPECT_EQ(status, 0) << out;
+  ExpectInstalledIn(home / "Zaza Zivezuva", out, false);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home / "Desktop/ZazaZivezuva.lnk")));
+  std::string value;
+  ASSERT_TRUE(ReadRegistryValue(kRecordKey, "DesktopLink", value));
+  EXPECT_EQ(value, "/old/desktop/link");
+  EXPECT_NE(out.find("installing true createshortcuts false"), std::string::npos) << out;
+}
+
+TEST_F(InstallEndToEnd, ReinstallUsesTheRecordedFolderAndReplacesTheLinks) {
+  fs::path earlier = root.path() / "earlier place";
+  fs::create_directories(earlier);
+  ASSERT_TRUE(WriteRegistryValue(kRecordKey, "InstallDir", earlier.string()));
+  fs::create_directories(home / "Desktop");
+  fs::create_symlink("/somewhere/old/ZazaZivezuva.exe", home / "Desktop/ZazaZivezuva.lnk");
+  UseDocuments("root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunInstaller(status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(kInstalledBeforeLine + earlier.string() + "\n"), std::string::npos) << out;
+  ExpectInstalledIn(earlier, out, true);
+}
+
+// Failures shown to the user: the run is played by a build of the installer that answers the
+// message box and then closes the windows.
+class InstallFailure : public InstallEndToEnd {
+ protected:
+  std::string RunPlayer(const fs::path& program, int& status) { return Run(program, status); }
+};
+
+TEST_F(InstallFailure, DamagedPackageIsToldToTheUserAndTheWindowLeavesTheInstallingState) {
+  fs::remove(work / "Resources/Zaza Zivezuva.zip");
+  WriteFile(work / "Resources/Zaza Zivezuva.zip", "PK\x03\x04 this is not really a zip file");
+  UseDocuments("root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("box:ZazaZivezuva|Zaza Zivezuva could not be installed.|Cannot open archive "
+                     "'Resources/Zaza Zivezuva.zip'"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
+  std::string value;
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+}
+
+TEST_F(InstallFailure, MissingCodecLibraryIsToldToTheUser) {
+  // The player alone in a folder: no "7z.dll" beside it.
+  fs::path lonely = root.path() / "lonely";
+  fs::create_directories(lonely);
+  fs::copy_file(INSTALL_PLAYER_PATH, lonely / "installer");
+  fs::permissions(lonely / "installer", fs::perms::owner_all);
+  UseDocuments("root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunPlayer(lonely / "installer", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("|Cannot load 7-zip library (error 126)"), std::string::npos) << out;
+  EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
+}
+
+TEST_F(InstallFailure, DamagedItemOnTheWorkerIsToldToTheUser) {
+  // A package whose stored item fails its CRC check while it is unpacked.
+  fs::path content = root.path() / "content";
+  fs::create_directories(content);
+  WriteFile(content / "ZazaZivezuva.exe", "not run");
+  WriteFile(content / "data.bin", std::string(4096, 'Z') + "MARK" + std::string(4096, 'Z'));
+  fs::path zip = root.path() / "damaged.zip";
+  ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
+                                        zip.string() + "\" . ",
+                                    root.path() / "7z.txt"),
+            0);
+  std::string bytes = ReadFile(zip);
+  auto mark = bytes.find("MARK");
+  ASSERT_NE(mark, std::string::npos);
+  bytes[mark] = 'W';
+  fs::remove(work / "Resources/Zaza Zivezuva.zip");
+  WriteFile(work / "Resources/Zaza Zivezuva.zip", bytes);
+
+  UseDocuments("root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("exception:CRC Failed (error code: -2147467259)"), std::string::npos) << out;
+  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|CRC Failed (error code: "
+                     "-2147467259)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
+  std::string value;
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value)) << "no record after a failure";
+}
+
+}  // namespace
