@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -46,7 +47,6 @@ DWORD ErrorFromCertificate(long verifyResult) {
     case 9:   // not yet valid
     case 10:  // expired
       return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
-    case 0:   // chain fine: curl's own host name check failed
     case 62:  // host name mismatch
     case 64:  // IP address mismatch
       return ERROR_INTERNET_SEC_CERT_CN_INVALID;
@@ -93,6 +93,8 @@ DWORD HttpTransfer::Start(const TransferSettings& settings) {
   multi = curl_multi_init();
   if (easy == nullptr || multi == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
 
+  errorText[0] = 0;
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(easy, CURLOPT_URL, settings.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -291,6 +293,10 @@ DWORD HttpTransfer::ErrorFromCurl(int code) const {
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verifyResult = 0;
       curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      // curl checks the name itself, after the chain, and says so only in its message.
+      if (std::strstr(errorText, "target host name") != nullptr) {
+        return ERROR_INTERNET_SEC_CERT_CN_INVALID;
+      }
       return ErrorFromCertificate(verifyResult);
     }
     case CURLE_RECV_ERROR: {

@@ -73,6 +73,7 @@ class HttpTransfer {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* headerList = nullptr;
+  char errorText[256];  // CURL_ERROR_SIZE
   ByteRing ring;
   ResponseHead response;
   bool followRedirects = true;
