@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  std::vector<BYTE> buffer(256 * 1024);
+  std::vector<BYTE> buffer(1024 * 1024);
   unsigned long long received = 0;
   int lastShown = -1;
+  unsigned long long shownBytes = ~0ull;
   bool ok = true;
   for (;;) {
     DWORD available = 0;
@@ -64,9 +65,9 @@ int main(int argc, char** argv) {
       break;
     }
     if (available == 0) break;
+    // A full buffer per call: ReadData waits for the rest, which costs fewer calls.
     DWORD read = 0;
-    DWORD wanted = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
-    if (!http.ReadData(buffer.data(), wanted, &read)) {
+    if (!http.ReadData(buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
       ok = false;
       break;
     }
@@ -82,9 +83,10 @@ int main(int argc, char** argv) {
     if (step != lastShown) {
       ShowProgress(received, total, known);
       lastShown = step;
+      shownBytes = received;
     }
   }
-  ShowProgress(received, total, known);
+  if (shownBytes != received) ShowProgress(received, total, known);
   std::fprintf(stderr, "\n");
   if (std::fclose(out) != 0) ok = false;
   if (ok && known && received != total) ok = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +83,8 @@ TEST_F(HttpManagerTest, ErrorStatusesAreResponsesToo) {
 }
 
 TEST_F(HttpManagerTest, PostSendsHeadersAndBinaryBody) {
-  const std::string body("name=zaza\0\x01\xff tail", 19);
+  static const char kBody[] = "name=zaza\0\x01\xff tail";
+  const std::string body(kBody, sizeof kBody - 1);
   Response response = Fetch(L"http://127.0.0.1/echo", Post,
                             L"X-Zaza: gr\u00fc\u00dfe\r\nContent-Type: application/octet-stream",
                             body);
@@ -91,7 +93,7 @@ TEST_F(HttpManagerTest, PostSendsHeadersAndBinaryBody) {
   EXPECT_EQ(response.body, "method=POST\n"
                            "x-zaza=gr\xc3\xbc\xc3\x9f" "e\n"
                            "content-type=application/octet-stream\n"
-                           "content-length=19\n"
+                           "content-length=" + std::to_string(body.size()) + "\n"
                            "user-agent=User-Agent\n"
                            "body=" + body);
 }
@@ -285,6 +287,30 @@ TEST_F(HttpManagerTest, MovingHandsTheRequestOver) {
   std::string body;
   EXPECT_TRUE(ReadBody(moved, body));
   EXPECT_EQ(body, "Hello from the test server");
+}
+
+// The example program, an outside caller, saves exactly the body and refuses error statuses.
+TEST_F(HttpManagerTest, ExampleProgramDownloadsToAFile) {
+  testsupport::TempDir dir;
+  const std::string file = dir.file("download.bin");
+  const std::string program = UPDATE_DOWNLOAD_PROGRAM;
+  ASSERT_EQ(testsupport::RunCommand(program + " http://127.0.0.1/pattern/5000000 '" + file + "'",
+                                    dir.file("log.txt")),
+            0)
+      << testsupport::ReadFile(dir.file("log.txt"));
+  std::string saved = testsupport::ReadFile(file);
+  ASSERT_EQ(saved.size(), 5000000u);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    ASSERT_EQ(saved[i], testserver::PatternByte(i)) << "at " << i;
+  }
+  EXPECT_NE(testsupport::ReadFile(dir.file("log.txt")).find("5000000 / 5000000 bytes (100 %)"),
+            std::string::npos);
+
+  const std::string missing = dir.file("missing.bin");
+  EXPECT_EQ(testsupport::RunCommand(program + " http://127.0.0.1/status/404 '" + missing + "'",
+                                    dir.file("log404.txt")),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST(CharToWCharTest, ConvertsIntoANewArray) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ struct Cracked {
 
 Cracked Crack(const wchar_t* url, DWORD flags, bool withExtra, DWORD pathSize = 512) {
   WCHAR host[512] = L"unchanged";
-  std::vector<WCHAR> path(pathSize + 1, L'\0');
+  std::vector<WCHAR> path(std::max<DWORD>(pathSize, 16), L'\0');
   std::wcscpy(path.data(), L"unchanged");
   WCHAR extra[512] = L"";
   URL_COMPONENTSW parts;

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -15,8 +16,8 @@ namespace platform::inet {
 namespace {
 
 // The ring holds a few network blocks, so the reader and the socket rarely wait for each other.
-constexpr size_t kRingSize = 512 * 1024;
-constexpr long kNetworkBlock = 128 * 1024;
+constexpr size_t kRingSize = 2 * 1024 * 1024;
+constexpr long kNetworkBlock = 512 * 1024;
 constexpr long kMaxRedirects = 30;
 // curl is re-entered at least this often to run its own timers.
 constexpr long kPollSliceMs = 1000;
@@ -161,19 +162,21 @@ DWORD HttpTransfer::WaitForData(DWORD* available) {
 }
 
 DWORD HttpTransfer::Read(char* buffer, DWORD size, DWORD* read) {
-  DWORD total = 0;
-  while (total < size) {
-    total += static_cast<DWORD>(ring.Pop(buffer + total, size - total));
-    if (total == size) break;
-    DWORD result = Pump([this] { return ring.size() > 0; });
-    if (ring.size() == 0) {
-      *read = total;
-      // A failure is reported once everything before it has been read.
-      return total > 0 ? 0 : result;
-    }
+  DWORD total = static_cast<DWORD>(ring.Pop(buffer, size));
+  DWORD result = 0;
+  if (total < size) {
+    // The rest goes from the network straight into the caller's buffer, without the ring.
+    direct = buffer + total;
+    directSpace = size - total;
+    directFilled = 0;
+    result = Pump([this] { return directFilled == directSpace; });
+    total += static_cast<DWORD>(directFilled);
+    direct = nullptr;
+    directSpace = directFilled = 0;
   }
   *read = total;
-  return 0;
+  // A failure is reported once everything before it has been read.
+  return total > 0 ? 0 : result;
 }
 
 template <typename Ready>
@@ -264,6 +267,17 @@ size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
   // Bodies of interim and followed responses are not the caller's.
   if (!transfer->headComplete) return length;
   ByteRing& ring = transfer->ring;
+  if (transfer->direct != nullptr) {
+    // A reader is waiting: fill its buffer, keep what does not fit.
+    size_t taken = std::min(length, transfer->directSpace - transfer->directFilled);
+    if (length - taken <= ring.space()) {
+      std::memcpy(transfer->direct + transfer->directFilled, data, taken);
+      transfer->directFilled += taken;
+      ring.Push(data + taken, length - taken);
+      transfer->lastProgress = std::chrono::steady_clock::now();
+      return length;
+    }
+  }
   ring.GrowWhileEmpty(length);
   if (ring.space() < length) {
     transfer->paused = true;

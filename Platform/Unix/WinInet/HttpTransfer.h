@@ -55,7 +55,8 @@ class HttpTransfer {
   // Waits until body bytes are buffered or the body has ended; *available is the buffered
   // count (0 at the end). Returns 0 or an error code.
   DWORD WaitForData(DWORD* available);
-  // Fills the buffer unless the body ends first.
+  // Fills the buffer unless the body ends first. Bytes beyond what is buffered are written
+  // straight into it.
   DWORD Read(char* buffer, DWORD size, DWORD* read);
 
   bool HasResponse() const { return headComplete; }
@@ -75,6 +76,10 @@ class HttpTransfer {
   curl_slist* headerList = nullptr;
   char errorText[256];  // CURL_ERROR_SIZE
   ByteRing ring;
+  // The caller's buffer while Read waits for the network.
+  char* direct = nullptr;
+  size_t directSpace = 0;
+  size_t directFilled = 0;
   ResponseHead response;
   bool followRedirects = true;
   bool headComplete = false;
