@@ -42,7 +42,9 @@ Response Fetch(const wchar_t* url, RequestMethod method = Get, const wchar_t* he
   Response response;
   HttpManager http(url, method);
   http.InitRequest();
-  if (headers != nullptr) EXPECT_NE(http.AddRequestHeaders(headers), 0);
+  if (headers != nullptr) {
+    EXPECT_NE(http.AddRequestHeaders(headers), 0);
+  }
   response.sent = http.SendRequest(body.empty() ? nullptr
                                                 : reinterpret_cast<const BYTE*>(body.data()),
                                    static_cast<DWORD>(body.size())) != 0;
