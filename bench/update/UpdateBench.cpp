@@ -19,7 +19,7 @@
 namespace {
 
 constexpr unsigned long long kBodySize = 1ull << 30;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr double kRatioTarget = 0.9;
 constexpr double kMemoryTargetMiB = 32.0;
 

@@ -16,8 +16,9 @@ namespace platform::inet {
 namespace {
 
 // The ring holds a few network blocks, so the reader and the socket rarely wait for each other.
-constexpr size_t kRingSize = 2 * 1024 * 1024;
-constexpr long kNetworkBlock = 512 * 1024;
+constexpr size_t kRingSize = 512 * 1024;
+// Receive blocks the size the curl tool uses; small enough to stay in cache for the copy out.
+constexpr long kNetworkBlock = 100 * 1024;
 constexpr long kMaxRedirects = 30;
 // curl is re-entered at least this often to run its own timers.
 constexpr long kPollSliceMs = 1000;
