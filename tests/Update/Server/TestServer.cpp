@@ -121,8 +121,11 @@ TestServer::TestServer(const std::string& host, int port, const TlsFiles* tls)
   state->bound = state->server->bind_to_port(host.c_str(), port);
   if (state->bound) {
     state->thread = std::thread([server = state->server.get()] { server->listen_after_bind(); });
-    // stop() only reaches a server whose loop has begun.
-    while (!state->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // stop() only reaches a server whose loop has begun; a loop that never begins has ended.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!state->server->is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 
