@@ -58,19 +58,14 @@ int main(int argc, char** argv) {
   int lastShown = -1;
   unsigned long long shownBytes = ~0ull;
   bool ok = true;
+  // ReadData waits until the buffer is full or the body has ended; 0 bytes means the end.
   for (;;) {
-    DWORD available = 0;
-    if (!http.QueryReceivedDataSize(&available)) {
-      ok = false;
-      break;
-    }
-    if (available == 0) break;
-    // A full buffer per call: ReadData waits for the rest, which costs fewer calls.
     DWORD read = 0;
     if (!http.ReadData(buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
       ok = false;
       break;
     }
+    if (read == 0) break;
     if (std::fwrite(buffer.data(), 1, read, out) != read) {
       std::perror(argv[2]);
       ok = false;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@ Run Measure(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::fflush(stdout);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -50,10 +50,6 @@ Run Measure(const std::vector<std::string>& arguments) {
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.peakMiB = usage.ru_maxrss / 1024.0;
-  if (std::getenv("UPDATE_BENCH_VERBOSE") != nullptr) {
-    std::fprintf(stderr, "%s: %.3f s, %ld voluntary / %ld forced switches\n", argv[0],
-                 run.seconds, usage.ru_nvcsw, usage.ru_nivcsw);
-  }
   run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return run;
@@ -74,17 +70,27 @@ int main() {
   }
   const std::string url = "http://127.0.0.1/pattern/" + std::to_string(kBodySize);
 
-  // Alternating rounds; the best of each side counts, so a busy moment hurts neither alone.
+  // Each round runs both downloads back to back, in alternating order; the median of the
+  // rounds' ratios is the figure, so a busy moment on the machine sways one round only.
+  std::vector<double> ratios;
   Run library{false, 1e9, 0, 1e9}, curl{false, 1e9, 0, 1e9};
   for (int round = 0; round < kRounds; ++round) {
-    Run a = Measure({UPDATE_DOWNLOAD_PROGRAM, url, "/dev/null"});
-    Run b = Measure({"curl", "-s", "-f", "-o", "/dev/null", url});
+    Run a, b;
+    if (round % 2 == 0) {
+      a = Measure({UPDATE_DOWNLOAD_PROGRAM, url, "/dev/null"});
+      b = Measure({"curl", "-s", "-f", "-o", "/dev/null", url});
+    } else {
+      b = Measure({"curl", "-s", "-f", "-o", "/dev/null", url});
+      a = Measure({UPDATE_DOWNLOAD_PROGRAM, url, "/dev/null"});
+    }
     if (!a.ok || !b.ok) {
       std::fprintf(stderr, "update bench: a download failed (library %s, curl %s)\n",
                    a.ok ? "ok" : "failed", b.ok ? "ok" : "failed");
       return 1;
     }
-    library.ok = curl.ok = true;
+    ratios.push_back(b.seconds / a.seconds);
+    std::printf("round %d: library %7.1f MiB/s, curl %7.1f MiB/s, ratio %.2f\n", round + 1,
+                MiBPerSecond(a.seconds), MiBPerSecond(b.seconds), ratios.back());
     library.seconds = std::min(library.seconds, a.seconds);
     library.peakMiB = std::max(library.peakMiB, a.peakMiB);
     library.cpuSeconds = std::min(library.cpuSeconds, a.cpuSeconds);
@@ -92,18 +98,19 @@ int main() {
     curl.cpuSeconds = std::min(curl.cpuSeconds, b.cpuSeconds);
     curl.peakMiB = std::max(curl.peakMiB, b.peakMiB);
   }
+  std::sort(ratios.begin(), ratios.end());
+  double ratio = ratios[ratios.size() / 2];
 
-  double ratio = curl.seconds / library.seconds;
   bool fastEnough = ratio >= kRatioTarget;
   bool smallEnough = library.peakMiB < kMemoryTargetMiB;
-  std::printf("update: 1 GiB over http://127.0.0.1, best of %d%s\n", kRounds,
+  std::printf("update: 1 GiB over http://127.0.0.1, %d rounds%s\n", kRounds,
               isolated ? " (private loopback)" : "");
-  std::printf("  library  %8.1f MiB/s  peak RSS %6.1f MiB  CPU %.2f s\n",
+  std::printf("  library  best %8.1f MiB/s  peak RSS %6.1f MiB  CPU %.2f s\n",
               MiBPerSecond(library.seconds), library.peakMiB, library.cpuSeconds);
-  std::printf("  curl     %8.1f MiB/s  peak RSS %6.1f MiB  CPU %.2f s\n", MiBPerSecond(curl.seconds),
-              curl.peakMiB, curl.cpuSeconds);
-  std::printf("  throughput ratio library/curl %.2f (target >= %.1f) %s\n", ratio, kRatioTarget,
-              fastEnough ? "ok" : "MISSED");
+  std::printf("  curl     best %8.1f MiB/s  peak RSS %6.1f MiB  CPU %.2f s\n",
+              MiBPerSecond(curl.seconds), curl.peakMiB, curl.cpuSeconds);
+  std::printf("  throughput ratio library/curl, median %.2f (target >= %.1f) %s\n", ratio,
+              kRatioTarget, fastEnough ? "ok" : "MISSED");
   std::printf("  library peak RSS %.1f MiB (target < %.0f MiB) %s\n", library.peakMiB,
               kMemoryTargetMiB, smallEnough ? "ok" : "MISSED");
   return fastEnough && smallEnough ? 0 : 1;
