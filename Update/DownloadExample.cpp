@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  std::vector<BYTE> buffer(512 * 1024);
+  std::vector<BYTE> buffer(128 * 1024);
   unsigned long long received = 0;
   int lastShown = -1;
   unsigned long long shownBytes = ~0ull;
