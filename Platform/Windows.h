@@ -39,6 +39,8 @@
 #include "Platform/Unix/Module.h"
 #include "Platform/Unix/OleAuto.h"
 #include "Platform/Unix/CharCase.h"
+#include "Platform/Unix/String.h"
+#include "Platform/Unix/WinInet.h"
 #endif
 
 #include "Platform/Paths.h"
