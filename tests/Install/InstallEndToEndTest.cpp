@@ -15,6 +15,7 @@
 
 #include "Install/RegistryValues.h"
 #include "Platform/Command.h"
+#include "tests/Support/Polling.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +264,42 @@ TEST_F(InstallEndToEnd, ReinstallUsesTheRecordedFolderAndReplacesTheLinks) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find(kInstalledBeforeLine + earlier.string() + "\n"), std::string::npos) << out;
   ExpectInstalledIn(earlier, out, true);
+}
+
+TEST_F(InstallEndToEnd, InstalledUninstallerRemovesWhatTheInstallerPutAndNothingElse) {
+  UseDocuments("root.sigBtnQuickInstallClicked()");
+  int status = -1;
+  std::string out = RunInstaller(status);
+  ASSERT_EQ(status, 0) << out;
+  const fs::path dir = home / "Zaza Zivezuva";
+  ExpectInstalledIn(dir, out, true);
+  StopProduct();  // the user quits the product first
+  WriteFile(dir / "my settings.ini", "the user's own");
+
+  // Started as the start-menu shortcut starts it: from its own folder.
+  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  int uninstallStatus = testsupport::RunCommand(
+      "cd \"" + dir.string() + "\" && ./Uninstall.exe", root.path() / "uninstall.txt");
+  platform::SetEnvironment("COMSPEC", nullptr);
+  std::string uninstallOut = ReadFile(root.path() / "uninstall.txt");
+  EXPECT_EQ(uninstallStatus, 0);
+  EXPECT_NE(uninstallOut.find("Delete Install Dir Sucess!"), std::string::npos) << uninstallOut;
+
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(dir / "Uninstall.exe"); }))
+      << "the command interpreter did not delete the uninstaller";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"my settings.ini"});
+  fs::path menu = home / ".local/share/applications/Zaza Zivezuva";
+  for (const fs::path& link : {home / "Desktop/ZazaZivezuva.lnk", menu / "ZazaZivezuva.lnk",
+                               menu / "Uninstall.lnk"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
+  }
+  std::string value;
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
 }
 
 // Failures shown to the user: the run is played by a build of the installer that answers the
