@@ -81,11 +81,12 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     std::string xmessage = FindProgram("xmessage");
     if (!xmessage.empty()) {
       // xmessage exits with the value of the pressed button.
-      std::string spec;
+      std::string buttonList;
       for (const Button& b : buttons) {
-        spec += (spec.empty() ? "" : ",") + std::string(b.label) + ":" + std::to_string(100 + b.answer);
+        buttonList += (buttonList.empty() ? "" : ",") + std::string(b.label) + ":" +
+                      std::to_string(100 + b.answer);
       }
-      int status = RunDialog(xmessage, {"-center", "-title", title, "-buttons", spec, body});
+      int status = RunDialog(xmessage, {"-center", "-title", title, "-buttons", buttonList, body});
       if (status > 100 && status <= 100 + IDNO) return status - 100;
       // Any other status: the box could not be shown (no usable display); say it below.
     }
