@@ -4,7 +4,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import "common"
-import QtQuick.Controls 2.15
 
 Window {
     id: root
@@ -108,24 +107,29 @@ Window {
             }
             Row {
                 spacing: 10
-                TextField {
-                    id: dirField
+                // Plain text input in a frame: the window needs no controls module, so it loads fast.
+                Rectangle {
+                    id: dirFrame
                     width: 640 - 10 - browseButton.width
                     height: 44
-                    text: root.install_dir
-                    onTextEdited: root.install_dir = text
-                    color: root.textMain
-                    selectionColor: root.brand
-                    selectedTextColor: "white"
-                    font.pixelSize: 14
-                    leftPadding: 14
-                    rightPadding: 14
-                    selectByMouse: true
-                    background: Rectangle {
-                        radius: 10
-                        color: "#171a2c"
-                        border.width: dirField.activeFocus ? 1.5 : 1
-                        border.color: dirField.activeFocus ? root.brand : "#2c3050"
+                    radius: 10
+                    color: "#171a2c"
+                    border.width: dirField.activeFocus ? 1.5 : 1
+                    border.color: dirField.activeFocus ? root.brand : "#2c3050"
+                    clip: true
+                    TextInput {
+                        id: dirField
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        verticalAlignment: TextInput.AlignVCenter
+                        text: root.install_dir
+                        onTextEdited: root.install_dir = text
+                        color: root.textMain
+                        selectionColor: root.brand
+                        selectedTextColor: "white"
+                        font.pixelSize: 14
+                        selectByMouse: true
                     }
                 }
                 Rectangle {
@@ -186,33 +190,29 @@ Window {
         }
 
         // Progress of a running installation.
-        ProgressBar {
+        Item {
             id: progressBar
             objectName: "progress_bar"
             x: 40
             y: 318
             width: parent.width - 80
             height: 6
-            from: 0
-            to: 1
-            value: 0
             visible: root.installing
-            background: Rectangle {
-                implicitHeight: 6
+            // Completion ratio, set by the installer.
+            property real value: 0
+            Rectangle {
+                anchors.fill: parent
                 radius: 3
                 color: "#22263d"
             }
-            contentItem: Item {
-                implicitHeight: 6
-                Rectangle {
-                    width: progressBar.visualPosition * parent.width
-                    height: parent.height
-                    radius: 3
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: root.brand }
-                        GradientStop { position: 1.0; color: root.brandDeep }
-                    }
+            Rectangle {
+                width: Math.max(0, Math.min(1, progressBar.value)) * parent.width
+                height: parent.height
+                radius: 3
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: root.brand }
+                    GradientStop { position: 1.0; color: root.brandDeep }
                 }
             }
         }

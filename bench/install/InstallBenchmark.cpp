@@ -74,6 +74,7 @@ void StopProducts(const fs::path& home) {
 // The document with a hook that logs the first frame and quits, first in the search path.
 std::string WithFirstFrameHook(std::string document) {
   auto end = document.rfind('}');
+  // The root's closing brace stands on a line of its own in both documents.
   document.insert(end,
                   "    onFrameSwapped: { console.log(\"FIRST_FRAME \" + Date.now()); Qt.quit() }\n");
   return document;
@@ -157,7 +158,9 @@ Window {
   fs::create_directory_symlink(stage / "Resources/QML/images", work / "qml/images");
   Write(work / "bare.qml", WithFirstFrameHook(R"(import QtQuick 2.15
 import QtQuick.Window 2.15
-Window { width: 720; height: 460; visible: true; color: "#14121f" }
+Window {
+    width: 720; height: 460; visible: true; color: "#14121f"
+}
 )"));
   std::vector<double> shown, bare;
   for (int round = 0; round < kRounds + 2; ++round) {
