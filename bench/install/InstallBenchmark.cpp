@@ -162,16 +162,27 @@ Window {
     width: 720; height: 460; visible: true; color: "#14121f"
 }
 )"));
-  std::vector<double> shown, bare;
+  // For the breakdown: the bare program showing the installer's own first document.
+  std::string document = Read(work / "qml/QuickInstallWndView.qml");
+  document.replace(document.find("objectName: \"QuickInstallWndView\""), 33,
+                   "objectName: \"QuickInstallWndView\"; visible: true");
+  Write(work / "qml/Shown.qml", document);
+
+  std::vector<double> shown, bare, bareWithDocument;
   for (int round = 0; round < kRounds + 2; ++round) {
     shown.push_back(FirstFrameMilliseconds(Quote(stage / "ZazaZivezuvaInstall"), work / "s.txt"));
     bare.push_back(FirstFrameMilliseconds(Quote(BARE_WINDOW_PATH) + " " + Quote(work / "bare.qml"),
                                           work / "b.txt"));
+    bareWithDocument.push_back(FirstFrameMilliseconds(
+        Quote(BARE_WINDOW_PATH) + " " + Quote(work / "qml/Shown.qml"), work / "d.txt"));
   }
   double shownRatio = Median(shown) / Median(bare);
   std::printf("first window: installer %.0f ms, bare QML window %.0f ms (medians of %d)\n",
               Median(shown), Median(bare), kRounds + 2);
   std::printf("ratio installer / bare window: %.2f (target at most 1.5)\n", shownRatio);
+  std::printf("breakdown: the bare program showing the installer's first document takes %.0f ms;"
+              " installer / that: %.2f\n",
+              Median(bareWithDocument), Median(shown) / Median(bareWithDocument));
 
   fs::current_path(work.parent_path());
   fs::remove_all(work);
