@@ -1,8 +1,6 @@
 # Test helpers: every test executable lands in test-bin/ beside a "7z.dll", and runs with the
-# offscreen Qt platform, software Quick rendering and a HOME of its own.
-find_package(GTest REQUIRED)
-include(GoogleTest)
-
+# offscreen Qt platform, software Quick rendering and a HOME of its own. In the Windows cross
+# build the executables run under Wine (cmake/ZazaWine.cmake).
 set(ZAZA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 set(ZAZA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${ZAZA_TEST_BIN_DIR} ${ZAZA_TEST_RUNTIME_DIR})
@@ -10,6 +8,13 @@ file(CHMOD ${ZAZA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
 if(ZAZA_CODEC_LIBRARY)
   zaza_link_codec_library(${ZAZA_TEST_BIN_DIR})
 endif()
+
+if(CMAKE_CROSSCOMPILING)
+  include(ZazaWine)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
 
 set(ZAZA_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp)
 
