@@ -46,7 +46,9 @@ summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$
 if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
   failed=${BASH_REMATCH[1]}
   total=${BASH_REMATCH[2]}
-  echo "=== Windows suite under Wine: $((total - failed)) passed, $failed failed, $total in all"
+  skipped=$(grep -c ' (Skipped)$' "$windows_log" || true)
+  echo "=== Windows suite under Wine: $((total - failed - skipped)) passed, $failed failed," \
+       "$skipped skipped (Wine differs from Windows there), $total in all"
   [ "$failed" -eq 0 ] || status=1
 else
   echo "=== Windows suite under Wine: no result (see $windows_log)"
