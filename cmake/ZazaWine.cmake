@@ -1,7 +1,6 @@
 # Tests of the Windows cross build: GoogleTest built from Debian's source package, and every test
 # program run under Wine in a prefix of the build tree's own (created on first use).
 set(ZAZA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ZAZA_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
