@@ -38,9 +38,12 @@ function(zaza_test_environment out name)
     PARENT_SCOPE)
 endfunction()
 
-# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s])
+# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s] [PROPERTIES name value ...])
+# PROPERTIES are further CTest properties of every case (FIXTURES_REQUIRED, RUN_SERIAL, ...).
+# Each case runs in a process of its own (tests may rely on fresh process state); in the cross
+# build both the listing and the runs go through the target's emulator, Wine.
 function(zaza_add_gtest target)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -57,5 +60,6 @@ function(zaza_add_gtest target)
     # Cases of one program share its HOME (and so its registry store): they take turns, while
     # different programs run side by side.
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK ${target}
+               ${T_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()
