@@ -79,7 +79,7 @@ TEST(InstallerResources, IconAndAManifestAskingForAdministratorRights) {
   std::string group = resources.Get(MAKEINTRESOURCEA(14), 1);
   ASSERT_GE(group.size(), 6u);
   EXPECT_EQ(group[2], 1);
-  EXPECT_EQ(static_cast<unsigned char>(group[4]), 4u) << "256, 48, 32 and 16 pixels";
+  EXPECT_EQ(static_cast<unsigned char>(group[4]), 5u) << "256, 64, 48, 32 and 16 pixels";
 }
 
 }  // namespace
