@@ -11,4 +11,12 @@ namespace winequirks {
 // them with ERROR_INVALID_PARAMETER.
 inline bool Utf8TakesDefaultChar() { return platform::RunningUnderWine(); }
 
+// MessageBoxA with no display to show it on returns -1 at once and writes nothing anywhere;
+// Windows always has a desktop and waits for the answer.
+inline bool MessageBoxWithoutDisplayFailsAtOnce() { return platform::RunningUnderWine(); }
+
+// GetModuleFileNameW into too small a buffer fills it without a terminating NUL (as Windows XP
+// did); Windows since Vista truncates the name to leave room for the NUL.
+inline bool TruncatedModuleNameHasNoNul() { return platform::RunningUnderWine(); }
+
 }  // namespace winequirks
