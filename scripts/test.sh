@@ -48,7 +48,7 @@ if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
   total=${BASH_REMATCH[2]}
   skipped=$(grep -c ' (Skipped)$' "$windows_log" || true)
   echo "=== Windows suite under Wine: $((total - failed - skipped)) passed, $failed failed," \
-       "$skipped skipped (Wine differs from Windows there), $total in all"
+       "$skipped skipped, $total in all"
   [ "$failed" -eq 0 ] || status=1
 else
   echo "=== Windows suite under Wine: no result (see $windows_log)"

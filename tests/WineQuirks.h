@@ -19,4 +19,9 @@ inline bool MessageBoxWithoutDisplayFailsAtOnce() { return platform::RunningUnde
 // did); Windows since Vista truncates the name to leave room for the NUL.
 inline bool TruncatedModuleNameHasNoNul() { return platform::RunningUnderWine(); }
 
+// The read-only attribute is only the file's Unix write permission, and opening is left to the
+// host: a process with root rights opens a read-only file for writing. Windows refuses
+// (ERROR_ACCESS_DENIED). Deletion does check the attribute.
+inline bool ReadOnlyOpensForWritingAsRoot() { return platform::RunningUnderWine(); }
+
 }  // namespace winequirks
