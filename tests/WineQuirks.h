@@ -24,4 +24,16 @@ inline bool TruncatedModuleNameHasNoNul() { return platform::RunningUnderWine();
 // (ERROR_ACCESS_DENIED). Deletion does check the attribute.
 inline bool ReadOnlyOpensForWritingAsRoot() { return platform::RunningUnderWine(); }
 
+// FindFirstStreamW fails (ERROR_HANDLE_EOF) even for a file's own data stream; Windows lists
+// "::$DATA".
+inline bool AlternateStreamsAlwaysFail() { return platform::RunningUnderWine(); }
+
+// Short (8.3) names carry a hash ("ZAZA~5AA"); Windows derives them from the long name
+// ("ZAZAZI~1"). Both are free of blanks and name the same file.
+inline bool HashedShortNames() { return platform::RunningUnderWine(); }
+
+// A priority class given to CreateProcess is ignored (the child runs at normal priority);
+// SetPriorityClass afterwards works as on Windows.
+inline bool CreationPriorityIgnored() { return platform::RunningUnderWine(); }
+
 }  // namespace winequirks
