@@ -36,6 +36,8 @@ echo "=== mingw: configure and build (32-bit Windows, Qt-free parts)"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
 echo "=== mingw: test under Wine"
+# The build's own Wine prefix is made once, before test discovery runs programs in it.
+build/mingw/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || status=1
 windows_log=$root/build/mingw/wine-tests.log
 if ! ctest --preset mingw 2>&1 | tee "$windows_log"; then
   status=1
