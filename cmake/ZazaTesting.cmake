@@ -1,8 +1,6 @@
 # Test helpers: every test executable lands in test-bin/ beside a "7z.dll", and runs with the
-# offscreen Qt platform, software Quick rendering and a HOME of its own.
-find_package(GTest REQUIRED)
-include(GoogleTest)
-
+# offscreen Qt platform, software Quick rendering and a HOME of its own. In the Windows cross
+# build the executables run under Wine (cmake/ZazaWine.cmake).
 set(ZAZA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 set(ZAZA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${ZAZA_TEST_BIN_DIR} ${ZAZA_TEST_RUNTIME_DIR})
@@ -10,6 +8,13 @@ file(CHMOD ${ZAZA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
 if(ZAZA_CODEC_LIBRARY)
   zaza_link_codec_library(${ZAZA_TEST_BIN_DIR})
 endif()
+
+if(CMAKE_CROSSCOMPILING)
+  include(ZazaWine)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
 
 set(ZAZA_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp)
 
@@ -33,9 +38,12 @@ function(zaza_test_environment out name)
     PARENT_SCOPE)
 endfunction()
 
-# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s])
+# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s] [PROPERTIES name value ...])
+# PROPERTIES are further CTest properties of every case (FIXTURES_REQUIRED, RUN_SERIAL, ...).
+# Each case runs in a process of its own (tests may rely on fresh process state); in the cross
+# build both the listing and the runs go through the target's emulator, Wine.
 function(zaza_add_gtest target)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -52,5 +60,6 @@ function(zaza_add_gtest target)
     # Cases of one program share its HOME (and so its registry store): they take turns, while
     # different programs run side by side.
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK ${target}
+               ${T_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -11,7 +11,19 @@ packages=(
   libspdlog-dev libfmt-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev p7zip-full xvfb xauth imagemagick zip
   fonts-dejavu-core fonts-droid-fallback
+  # The 32-bit Windows build of the Qt-free parts (GoogleTest is built from its sources there)
+  # and Wine to run its tests.
+  g++-mingw-w64-i686-posix googletest wine wine32
 )
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+# wine32 is an i386 package.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "Adding the i386 architecture"
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,8 +33,6 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the plain build, then the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the archive fuzzer.
-# Exits non-zero on any failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the archive fuzzer,
+# then the 32-bit Windows build of the Qt-free parts with its tests under Wine. Exits non-zero
+# on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,5 +30,30 @@ if ! build/fuzz/bin/ArchiveFuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2
   status=1
 else
   tail -n 1 build/fuzz/fuzz.log
+fi
+
+echo "=== mingw: configure and build (32-bit Windows, Qt-free parts)"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
+echo "=== mingw: test under Wine"
+# The build's own Wine prefix is made once, before test discovery runs programs in it.
+build/mingw/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || status=1
+windows_log=$root/build/mingw/wine-tests.log
+if ! ctest --preset mingw 2>&1 | tee "$windows_log"; then
+  status=1
+fi
+# Programs the tests started (command interpreters, say) may still be running: wait for them.
+WINEPREFIX=$root/build/mingw/wineprefix timeout 120 wineserver -w || true
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$windows_log" || true)
+if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+  failed=${BASH_REMATCH[1]}
+  total=${BASH_REMATCH[2]}
+  skipped=$(grep -c ' (Skipped)$' "$windows_log" || true)
+  echo "=== Windows suite under Wine: $((total - failed - skipped)) passed, $failed failed," \
+       "$skipped skipped, $total in all"
+  [ "$failed" -eq 0 ] || status=1
+else
+  echo "=== Windows suite under Wine: no result (see $windows_log)"
+  status=1
 fi
 exit $status

@@ -15,7 +15,8 @@ bool IsUtf8(UINT codePage) {
          codePage == CP_UTF8;
 }
 
-// Decodes one UTF-8 sequence; returns false (and consumes one byte) for a malformed one.
+// Decodes one UTF-8 sequence. A malformed one returns false after consuming its longest valid
+// start (at least one byte), so that it becomes one replacement character, as on Windows.
 bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, char32_t& out) {
   unsigned char c = *p;
   if (c < 0x80) {
@@ -25,33 +26,33 @@ bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, char32_t& out
   }
   int length;
   char32_t value;
-  char32_t minimum;
-  if ((c & 0xE0) == 0xC0) {
-    length = 2; value = c & 0x1F; minimum = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    length = 3; value = c & 0x0F; minimum = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    length = 4; value = c & 0x07; minimum = 0x10000;
+  // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2; value = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3; value = c & 0x0F;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4; value = c & 0x07;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
   } else {
     ++p;
     return false;
   }
-  if (end - p < length) {
-    ++p;
-    return false;
+  int i = 1;
+  for (; i < length && p + i < end; ++i) {
+    unsigned char next = p[i];
+    if (next < low || next > high) break;
+    low = 0x80;
+    high = 0xBF;
+    value = (value << 6) | (next & 0x3F);
   }
-  for (int i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) {
-      ++p;
-      return false;
-    }
-    value = (value << 6) | (p[i] & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++p;
-    return false;
-  }
-  p += length;
+  p += i;
+  if (i < length) return false;
   out = value;
   return true;
 }
@@ -79,10 +80,12 @@ int EncodeUtf8(char32_t c, char* out) {
   return 4;
 }
 
-// Converts through iconv between "CP<n>" and wchar_t; false when the code page is unknown or the
-// input does not convert.
+// Converts through iconv between "CP<n>" and wchar_t; false when the code page is unknown. Input
+// that does not convert fails the call when `replacement` is null; otherwise each unit of
+// `unitBytes` that does not convert becomes `replacement` and `replaced` is set.
 bool IconvConvert(const char* from, const char* to, const char* input, size_t inputBytes,
-                  std::string& output) {
+                  std::string& output, const std::string* replacement = nullptr,
+                  size_t unitBytes = 1, bool* replaced = nullptr) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -99,8 +102,16 @@ bool IconvConvert(const char* from, const char* to, const char* input, size_t in
     size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
     output.append(buffer, sizeof buffer - outLeft);
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      ok = false;
-      break;
+      if (replacement == nullptr) {
+        ok = false;
+        break;
+      }
+      output += *replacement;
+      if (replaced != nullptr) *replaced = true;
+      size_t skip = inLeft < unitBytes ? inLeft : unitBytes;
+      in += skip;
+      inLeft -= skip;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
   iconv_close(cd);
@@ -139,8 +150,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
       decoded.push_back(c);
     }
   } else {
+    // Bytes that are no character of the code page become '?' unless the caller is strict.
+    const std::string question("?\0\0\0", 4);
     std::string bytes;
-    if (!IconvConvert(CodePageName(codePage).c_str(), "UTF-32LE", multiByte, length, bytes)) {
+    if (!IconvConvert(CodePageName(codePage).c_str(), "UTF-32LE", multiByte, length, bytes,
+                      (flags & MB_ERR_INVALID_CHARS) ? nullptr : &question)) {
       return 0;
     }
     decoded.resize(bytes.size() / 4);
@@ -185,12 +199,16 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
       encoded.append(buffer, EncodeUtf8(c, buffer));
     }
   } else {
+    // Characters the code page lacks become the default character, '?' unless one is given.
     std::u32string units(wide, wide + length);
+    const std::string fallback = defaultChar != nullptr ? std::string(defaultChar) : "?";
+    bool replaced = false;
     if (!IconvConvert("UTF-32LE", CodePageName(codePage).c_str(),
-                      reinterpret_cast<const char*>(units.data()), units.size() * 4, encoded)) {
+                      reinterpret_cast<const char*>(units.data()), units.size() * 4, encoded,
+                      &fallback, 4, &replaced)) {
       return 0;
     }
-    if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
+    if (usedDefaultChar != nullptr) *usedDefaultChar = replaced ? TRUE : FALSE;
   }
   int needed = static_cast<int>(encoded.size());
   if (multiByteCapacity == 0) return needed;

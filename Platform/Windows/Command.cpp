@@ -3,10 +3,16 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace platform {
 
-int RunShellCommand(const char* commandLine) { return std::system(commandLine); }
+int RunShellCommand(const char* commandLine) {
+  // system() hands the line to "cmd /c", which drops the first and the last quote of a line that
+  // starts with one ("\"a b.exe\" > \"out\"" would lose both ends): one more pair keeps it whole.
+  std::string line = std::string("\"") + commandLine + "\"";
+  return std::system(line.c_str());
+}
 
 void SetEnvironment(const char* name, const char* value) {
   // Both copies: the C runtime's (getenv) and the process's (inherited by children).

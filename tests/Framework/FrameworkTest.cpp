@@ -101,7 +101,7 @@ class EntryTest : public ::testing::Test {
     platform::SetEnvironment("ZAZA_PROBE_NO_MAIN", withMain ? nullptr : "1");
     std::string command = "\"" FRAME_PROBE_PATH "\" one two";
     status = testsupport::RunCommand(command, dir.path() / "out.txt");
-    return testsupport::ReadFile(dir.path() / "out.txt");
+    return testsupport::ReadTextFile(dir.path() / "out.txt");
   }
   TempDir dir;
 };

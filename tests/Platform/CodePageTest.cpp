@@ -4,6 +4,7 @@
 
 #include "Platform/Windows.h"
 #include "tests/Support/TempDir.h"
+#include "tests/WineQuirks.h"
 
 namespace {
 
@@ -70,6 +71,46 @@ TEST(CodePages, InvalidUtf8IsReplacedOrRefusedUnderTheStrictFlag) {
   SetLastError(0);
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, broken.data(), 3, wide, 8), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(CodePages, TruncatedUtf8SequenceBecomesOneReplacement) {
+  EXPECT_EQ(Widen(CP_UTF8, "a\xE4\xB8" "b"), L"a\uFFFDb");
+  EXPECT_EQ(Widen(CP_UTF8, "a\xF0\x9F\x98"), L"a\uFFFD");
+  EXPECT_EQ(Widen(CP_UTF8, "\xC0\xAF" "b"), L"\uFFFD\uFFFDb") << "overlong: two bad bytes";
+}
+
+// The Chinese diagnostic lines are GBK bytes (code page 936).
+TEST(CodePages, GbkRoundTripsAndAStrayLeadByteBecomesAQuestionMark) {
+  EXPECT_EQ(Widen(936, "\xD6\xD0\xCE\xC4"), L"\u4E2D\u6587");
+  EXPECT_EQ(Narrow(936, L"\u4E2D\u6587"), "\xD6\xD0\xCE\xC4");
+  EXPECT_EQ(Widen(936, "\xD6\xD0\xCE"), L"\u4E2D?");
+  wchar_t wide[8];
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, "\xD6\xD0\xCE", 3, wide, 8), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(CodePages, CharacterTheCodePageLacksBecomesTheDefaultCharacter) {
+  char narrow[8];
+  BOOL used = FALSE;
+  int n = WideCharToMultiByte(1252, 0, L"a\u4E2Db", 3, narrow, 8, nullptr, &used);
+  EXPECT_EQ(std::string(narrow, n > 0 ? n : 0), "a?b");
+  EXPECT_TRUE(used);
+  n = WideCharToMultiByte(1252, 0, L"a\u4E2Db", 3, narrow, 8, "#", &used);
+  EXPECT_EQ(std::string(narrow, n > 0 ? n : 0), "a#b");
+  n = WideCharToMultiByte(1252, 0, L"\u00E9", 1, narrow, 8, nullptr, &used);
+  EXPECT_EQ(std::string(narrow, n > 0 ? n : 0), "\xE9");
+  EXPECT_FALSE(used);
+}
+
+TEST(CodePages, Utf8TakesNoDefaultCharacter) {
+  if (winequirks::Utf8TakesDefaultChar()) GTEST_SKIP() << "Wine accepts it";
+  char narrow[8];
+  BOOL used = FALSE;
+  SetLastError(0);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"ab", 2, narrow, 8, "?", nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"ab", 2, narrow, 8, nullptr, &used), 0);
 }
 
 struct DirectoryCase {

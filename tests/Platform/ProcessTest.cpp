@@ -11,6 +11,7 @@
 #include "tests/Support/Lines.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/TempDir.h"
+#include "tests/WineQuirks.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(ProcessTest, EnvironmentModuleAndShortPathQueries) {
   wchar_t small[4] = {};
   EXPECT_EQ(4u, GetModuleFileNameW(nullptr, small, 4));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
-  EXPECT_EQ(L'\0', small[3]);
+  if (!winequirks::TruncatedModuleNameHasNoNul()) EXPECT_EQ(L'\0', small[3]);
 
   // Converted in place, as the uninstaller does.
   DWORD shortLength = GetShortPathNameW(buffer, buffer, MAX_PATH);
@@ -146,6 +147,10 @@ TEST_F(ProcessTest, MessageBoxWithoutDisplayAnswersNoOnStandardError) {
   int answer = MessageBoxA(nullptr, "Zaza Zivezuva is running.", "Installed Failed",
                            MB_YESNO | MB_ICONERROR | MB_TASKMODAL);
   std::string printed = testing::internal::GetCapturedStderr();
+  if (winequirks::MessageBoxWithoutDisplayFailsAtOnce()) {
+    EXPECT_EQ(-1, answer);
+    return;
+  }
   EXPECT_EQ(IDNO, answer);
   EXPECT_NE(std::string::npos, printed.find("Installed Failed"));
   EXPECT_NE(std::string::npos, printed.find("Zaza Zivezuva is running."));

@@ -54,6 +54,17 @@ std::string ReadFile(const fs::path& path) {
   return content.str();
 }
 
+std::string ReadTextFile(const fs::path& path) {
+  std::string content = ReadFile(path);
+  std::string text;
+  text.reserve(content.size());
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
+    text += content[i];
+  }
+  return text;
+}
+
 void WriteFile(const fs::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;

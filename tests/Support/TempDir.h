@@ -32,6 +32,8 @@ class ScopedCurrentDir {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// A file another program wrote in text mode, with its line ends as '\n' ("\r\n" on Windows).
+std::string ReadTextFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
 // Runs `command` through the system's command interpreter with standard output and error sent

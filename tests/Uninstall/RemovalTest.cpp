@@ -102,17 +102,18 @@ TEST_F(RemovalTest, HeldOrReadOnlyFileStopsTheDirectoryPassInNameOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Reset();
-    Make("A/x.dll");
-    Make("b/y.dll");
+    Make("B/x.dll");
+    Make("c/y.dll");
     Make("file.txt");
     c.block();
-    List("<d>b\n<d>a\n<d>A\n<f>file.txt\n");
+    List("<d>c\n<d>a\n<d>B\n<f>file.txt\n");
     EXPECT_FALSE(Remove());
     EXPECT_EQ((std::vector<std::string>{Held("locked.dll"), kNotEmpty, kNotEmpty}), lines_);
-    // "A" sorts before "a", which stops the pass: "b" and the files stay.
-    EXPECT_FALSE(Exists("A"));
+    // "B" sorts before "a" byte-wise, and "a" stops the pass: "c" and the files stay. (Names
+    // that differ in case only would be one folder on Windows.)
+    EXPECT_FALSE(Exists("B"));
     EXPECT_TRUE(Exists("a/sub/locked.dll"));
-    EXPECT_TRUE(Exists("b/y.dll"));
+    EXPECT_TRUE(Exists("c/y.dll"));
     EXPECT_TRUE(Exists("file.txt"));
     for (int fd : held_) _close(fd);
     held_.clear();

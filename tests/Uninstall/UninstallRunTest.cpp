@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UninstallerHarness.h"
+#include "tests/WineQuirks.h"
 
 namespace {
 
@@ -125,8 +126,10 @@ TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
                 "either the current working directory or the root directory.",
                 "Delete Install Dir Failed!"}),
             run.lines);
-  EXPECT_NE(std::string::npos, run.errors.find("Installed Failed"));
-  EXPECT_NE(std::string::npos, run.errors.find(kRunning));
+  if (!winequirks::MessageBoxWithoutDisplayFailsAtOnce()) {
+    EXPECT_NE(std::string::npos, run.errors.find("Installed Failed"));
+    EXPECT_NE(std::string::npos, run.errors.find(kRunning));
+  }
   EXPECT_TRUE(InstallRecordExists());
   EXPECT_TRUE(Exists("Uninstall.xml"));
   EXPECT_TRUE(Exists("Uninstall.exe"));
@@ -137,6 +140,7 @@ TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
   for (int fd : held_) _close(fd);
   held_.clear();
   run = Run();
+  ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ("Delete Install Dir Sucess!", run.lines.back());
   EXPECT_FALSE(Exists("bin"));
   EXPECT_FALSE(fs::exists(desktopLink));

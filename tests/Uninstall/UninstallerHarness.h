@@ -55,14 +55,19 @@ inline void WriteRecordValue(const std::string& name, const std::string& value,
 // Runs a program from `folder` as a user's shortcut does, its output captured.
 inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
                             const fs::path& scratch) {
-  fs::path out = scratch / "stdout.txt";
-  fs::path err = scratch / "stderr.txt";
+  // Files of their own for every run: under Wine a helper process the first run started (the
+  // desktop process, when the failure box looked for a display) may still hold the first ones.
+  static int runs = 0;
+  ++runs;
+  fs::path out = scratch / ("stdout-" + std::to_string(runs) + ".txt");
+  fs::path err = scratch / ("stderr-" + std::to_string(runs) + ".txt");
   std::string command = "cd \"" + folder.string() + "\" && \"" + program.string() + "\" > \"" +
                         out.string() + "\" 2> \"" + err.string() + "\"";
   RunResult result;
   result.status = platform::RunShellCommand(command.c_str());
-  result.lines = SplitLines(testsupport::ReadFile(out));
-  result.errors = testsupport::ReadFile(err);
+  // Text-mode output: "\r\n" line ends on Windows.
+  result.lines = SplitLines(testsupport::ReadTextFile(out));
+  result.errors = testsupport::ReadTextFile(err);
   return result;
 }
 

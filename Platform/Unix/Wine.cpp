@@ -1,0 +1,7 @@
+#include "Platform/Wine.h"
+
+namespace platform {
+
+bool RunningUnderWine() { return false; }
+
+}  // namespace platform

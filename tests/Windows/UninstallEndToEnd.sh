@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The real Uninstall.exe under Wine, run from a real installation folder: the record in the
+# user's registry, the listed content, the shortcuts and the program file itself must go; what
+# the list does not name must stay. A second run with a read-only listed file must leave
+# everything in place. Checks are made from Linux after Wine has finished (wineserver -w).
+#
+# usage: UninstallEndToEnd.sh <wine-run.sh> <Uninstall.exe> <work folder>
+set -euo pipefail
+run=$(realpath "$1")
+uninstaller=$(realpath "$2")
+work=$3
+
+prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'$/\1/p" "$run")
+export WINEPREFIX=$prefix
+failures=0
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+wait_for_wine() { timeout 120 wineserver -w; }
+# A Linux path as Windows programs see it (Wine's Z: drive is the Unix root).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+reg() { "$run" reg "$@" >/dev/null 2>&1; }
+key='HKCU\Software\Zaza Zivezuva'
+compat='HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags\Compatibility Assistant\Persisted'
+
+rm -rf "$work"
+install="$work/Zaza Zivezuva"
+mkdir -p "$install/Resources/Images" "$install/Plugins" "$install/Kept"
+# The user's own shortcut folders inside the prefix.
+"$run" cmd /c exit 0
+user_dir=$(ls -d "$prefix/drive_c/users"/*/ | grep -v '/Public/$' | head -n 1)
+desktop="${user_dir}Desktop"
+start_menu="${user_dir}AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Zaza Zivezuva"
+mkdir -p "$desktop" "$start_menu"
+
+setup() {
+  mkdir -p "$install/Resources/Images" "$install/Plugins" "$install/Kept"
+  cp "$uninstaller" "$install/Uninstall.exe"
+  printf 'x' > "$install/ZazaZivezuva.exe"
+  printf 'x' > "$install/Resources/Images/logo.png"
+  printf 'x' > "$install/Resources/readme.txt"
+  printf 'x' > "$install/Plugins/a.dll"
+  printf 'x' > "$install/Kept/user-notes.txt"
+  printf 'x' > "$install/settings.ini"
+  printf '<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<f>Resources\\Images\\logo.png\r\n<f>Resources\\readme.txt\r\n<d>Plugins\r\n' \
+    > "$install/Uninstall.xml"
+  printf 'lnk' > "$desktop/ZazaZivezuva.lnk"
+  printf 'lnk' > "$start_menu/Uninstall.lnk"
+  reg add "$key" /v InstallDir /t REG_SZ /d "$(windows_path "$install")" /f
+  reg add "$key" /v DesktopLink /t REG_SZ /d "$(windows_path "$desktop/ZazaZivezuva.lnk")" /f
+  reg add "$key" /v StartMenuLink /t REG_SZ \
+    /d "$(windows_path "$start_menu/Uninstall.lnk")" /f
+  reg add "$key" /v DesktopLinkEnabled /t REG_DWORD /d 1 /f
+  reg add "$compat" /f
+}
+
+echo "--- a listed file that cannot be removed: nothing else changes"
+setup
+chmod a-w "$install/ZazaZivezuva.exe"
+(cd "$install" && "$run" "$(windows_path "$install/Uninstall.exe")" > "$work/failed-run.txt" 2>&1)
+wait_for_wine
+cat "$work/failed-run.txt"
+check "failure line printed" grep -q "Delete Install Dir Failed!" "$work/failed-run.txt"
+check "record kept" reg query "$key" /v InstallDir
+check "list kept" test -f "$install/Uninstall.xml"
+check "shortcuts kept" test -f "$desktop/ZazaZivezuva.lnk" -a -f "$start_menu/Uninstall.lnk"
+check "program kept" test -f "$install/Uninstall.exe"
+check "read-only file kept" test -f "$install/ZazaZivezuva.exe"
+chmod u+w "$install/ZazaZivezuva.exe"
+
+echo "--- success"
+setup
+(cd "$work" && "$run" "$(windows_path "$install/Uninstall.exe")" > "$work/run.txt" 2>&1)
+wait_for_wine
+cat "$work/run.txt"
+check "success line printed" grep -q "Delete Install Dir Sucess!" "$work/run.txt"
+check "listed directory gone" test ! -e "$install/Plugins"
+check "listed files gone" test ! -e "$install/ZazaZivezuva.exe" -a ! -e "$install/Resources/readme.txt" \
+  -a ! -e "$install/Resources/Images"
+check "unlisted content kept" test -f "$install/Kept/user-notes.txt" -a -f "$install/settings.ini"
+check "installation folder kept" test -d "$install"
+check "list gone" test ! -e "$install/Uninstall.xml"
+check "desktop shortcut gone" test ! -e "$desktop/ZazaZivezuva.lnk"
+check "start-menu shortcut gone" test ! -e "$start_menu/Uninstall.lnk"
+check "registry key gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
+check "compatibility record written" \
+  bash -c "\"$run\" reg query '$compat' 2>/dev/null | grep -qi 'Uninstall.exe'"
+check "program file deleted by the command interpreter" test ! -e "$install/Uninstall.exe"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
