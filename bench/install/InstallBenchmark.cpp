@@ -140,11 +140,12 @@ Window {
     fs::remove_all(work / "home/.config");
     Shell("sync");
     installer.push_back(SecondsOf(Quote(stage / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
-    StopProducts(work / "home");
     fs::remove_all(work / "x");
     Shell("sync");
     sevenZip.push_back(
         SecondsOf("7z x -y -bd -bso0 -o" + Quote(work / "x") + " " + Quote(package)));
+    // By now the product the install started has written its start record.
+    StopProducts(work / "home");
   }
   double installRatio = Median(installer) / Median(sevenZip);
   std::printf("quick install: installer %.3f s, 7z x %.3f s (medians of %d)\n", Median(installer),
@@ -184,6 +185,7 @@ Window {
               " installer / that: %.2f\n",
               Median(bareWithDocument), Median(shown) / Median(bareWithDocument));
 
+  Shell("pkill -f " + Quote(work.string() + "/") + " 2>/dev/null");
   fs::current_path(work.parent_path());
   fs::remove_all(work);
   return 0;

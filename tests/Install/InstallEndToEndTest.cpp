@@ -119,7 +119,10 @@ class InstallEndToEnd : public ::testing::Test {
     platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
   }
 
-  void TearDown() override { StopProduct(); }
+  void TearDown() override {
+    StopProduct();
+    StopEverythingStartedHere();
+  }
 
   void UseDocuments(const std::string& quickActions, const std::string& customInstallDir = "") {
     WriteFile(documents / "QuickInstallWndView.qml", QuickDocument(quickActions));
@@ -153,6 +156,11 @@ class InstallEndToEnd : public ::testing::Test {
   void StopProduct() {
     if (!productPid.empty()) std::system(("kill " + productPid + " 2>/dev/null").c_str());
     productPid.clear();
+  }
+
+  // Whatever this test started from its folders (a product whose start was never seen, say).
+  void StopEverythingStartedHere() {
+    std::system(("pkill -f \"" + root.path().string() + "/\" 2>/dev/null").c_str());
   }
 
   static std::vector<double> Progress(const std::string& out) {
