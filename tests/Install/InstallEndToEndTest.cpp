@@ -142,10 +142,13 @@ class InstallEndToEnd : public ::testing::Test {
   // The product's record of its start: "<time>\t<pid>\t<folder>\t<program>".
   std::vector<std::string> WaitForProductStart() {
     fs::path log = home / ".local/share/Zaza Zivezuva/launches.log";
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) {
+    // The product creates the file before it writes its line: wait for a whole line.
+    std::string line;
+    for (int i = 0; i < 200; ++i) {
+      if (fs::exists(log)) line = ReadFile(log);
+      if (line.find('\n') != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::string line = ReadFile(log);
     std::vector<std::string> fields;
     std::istringstream in(line.substr(0, line.find('\n')));
     for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
