@@ -43,14 +43,6 @@ Window {
     readonly property color textDim: "#9aa0bd"
     readonly property bool canInstall: btn_be_enabled && agreed && install_dir.length > 0
 
-    component FolderGlyph: Item {
-        width: 20
-        height: 16
-        property color tint: root.textMain
-        Rectangle { x: 0; y: 0; width: 9; height: 5; radius: 1.5; color: parent.tint }
-        Rectangle { x: 0; y: 3; width: 20; height: 13; radius: 2.5; color: parent.tint }
-    }
-
     Item {
         id: frame
         anchors.fill: parent
@@ -76,7 +68,7 @@ Window {
             Image {
                 width: 52
                 height: 52
-                source: "images/vuze.ico"
+                source: "images/logo-256.png"
                 sourceSize: Qt.size(256, 256)
                 smooth: true
                 mipmap: true

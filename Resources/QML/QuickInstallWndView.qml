@@ -38,22 +38,6 @@ Window {
     readonly property color textMain: "#f2f4ff"
     readonly property color textDim: "#9aa0bd"
 
-    // A soft radial light; drawn on a canvas so every scene-graph backend shows it.
-    component Glow: Canvas {
-        property color tint: "#7b4dff"
-        property real strength: 0.4
-        onPaint: {
-            var ctx = getContext("2d")
-            var r = width / 2
-            var g = ctx.createRadialGradient(r, r, 0, r, r, r)
-            g.addColorStop(0, Qt.rgba(tint.r, tint.g, tint.b, strength))
-            g.addColorStop(1, Qt.rgba(tint.r, tint.g, tint.b, 0))
-            ctx.clearRect(0, 0, width, height)
-            ctx.fillStyle = g
-            ctx.fillRect(0, 0, width, height)
-        }
-    }
-
     Item {
         id: frame
         anchors.fill: parent
@@ -87,9 +71,10 @@ Window {
                     tint: root.brand
                     strength: 0.35
                 }
+                // PNG rather than the icon file: read by Qt itself, without the icon plugin.
                 Image {
                     anchors.fill: parent
-                    source: "images/vuze.ico"
+                    source: "images/logo-256.png"
                     sourceSize: Qt.size(256, 256)
                     smooth: true
                     mipmap: true

@@ -154,3 +154,20 @@ TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
   for (const auto& entry : fs::directory_iterator(work.path() / "Logs")) log += ReadFile(entry.path());
   EXPECT_TRUE(Contains(log, "[E] [App\\InstallerMain:")) << log;
 }
+
+// The compiled window documents are kept in the user's cache; a later start must be able to use
+// them, not compile everything again (which doubles the time to the first window).
+TEST_F(Startup, SecondStartUsesTheCompiledWindowDocuments) {
+  const fs::path folder = ProductFolder();
+  environment.insert("XDG_CACHE_HOME", QString::fromStdString((runtime.path() / "cache").string()));
+  environment.insert("QT_LOGGING_RULES", "qt.qml.diskcache.debug=true");
+
+  const ProcessResult first = Start(INSTALLER_PROBE_PATH, folder);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_TRUE(Contains(first.output, "qt.qml.diskcache")) << "nothing was cached:\n"
+                                                          << first.output;
+
+  const ProcessResult second = Start(INSTALLER_PROBE_PATH, folder);
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_FALSE(Contains(second.output, "qt.qml.diskcache")) << second.output;
+}

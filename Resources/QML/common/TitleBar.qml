@@ -9,28 +9,6 @@ Item {
     property color captionColor: "#9aa0bd"
     height: 44
 
-    component TitleButton: Rectangle {
-        property string glyph
-        property color hoverColor: "#2a2d45"
-        signal clicked()
-        width: 40
-        height: 32
-        radius: 6
-        color: area.containsMouse ? hoverColor : "transparent"
-        Text {
-            anchors.centerIn: parent
-            text: parent.glyph
-            color: bar.textColor
-            font.pixelSize: 16
-        }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: parent.clicked()
-        }
-    }
-
     MouseArea {
         anchors.fill: parent
         onPressed: bar.window.startSystemMove()
@@ -41,8 +19,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 20
         height: 20
-        source: "../images/vuze.ico"
-        sourceSize: Qt.size(64, 64)
+        source: "../images/logo-64.png"
         smooth: true
     }
     Text {
@@ -58,7 +35,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
-        TitleButton { glyph: "\u2013"; onClicked: bar.window.showMinimized() }
-        TitleButton { glyph: "\u2715"; hoverColor: "#e0435c"; onClicked: bar.window.close() }
+        TitleButton { textColor: bar.textColor; glyph: "\u2013"; onClicked: bar.window.showMinimized() }
+        TitleButton { textColor: bar.textColor; glyph: "\u2715"; hoverColor: "#e0435c"; onClicked: bar.window.close() }
     }
 }
