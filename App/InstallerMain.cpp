@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "App/InstallerApp.h"
+#include "App/StartupWarmup.h"
 #include "Framework/SearchPaths.h"
 #include "Log/Logging.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
@@ -44,6 +45,9 @@ std::string MissingWindows(const QuickInstallWndViewCtrl* quick,
 
 int InstallerMain(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Fonts and image plugins load beside the icon, the log and the windows; joined before the
+  // application object goes.
+  StartupWarmup warmup;
   QApplication::setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
 
   AddSearchPath("Resources/QML/");
