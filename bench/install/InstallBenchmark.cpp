@@ -33,6 +33,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double Best(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
@@ -155,6 +159,9 @@ Window {
   std::printf("quick install: installer %.3f s, 7z x %.3f s (medians of %d)\n", Median(installer),
               Median(sevenZip), kInstallRounds);
   std::printf("ratio installer / 7z x: %.2f (target at most 1.10)\n", installRatio);
+  // The best rounds show the cost of the work itself, without the disk's and neighbours' noise.
+  std::printf("best rounds: installer %.3f s, 7z x %.3f s, ratio %.2f\n", Best(installer),
+              Best(sevenZip), Best(installer) / Best(sevenZip));
 
   // 2. Time to the first shown window against a bare QML window program.
   Write(work / "qml/QuickInstallWndView.qml",
