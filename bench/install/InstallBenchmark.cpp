@@ -79,6 +79,24 @@ void StopProducts(const fs::path& home) {
   fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
 }
 
+// Alternates whole-process quick installs from the current folder with `7z x` of its package.
+void InstallRounds(const fs::path& stage, const fs::path& work, int rounds,
+                   std::vector<double>& installer, std::vector<double>& sevenZip) {
+  const fs::path package = fs::current_path() / "Resources/Zaza Zivezuva.zip";
+  for (int round = 0; round < rounds; ++round) {
+    fs::remove_all(work / "home/Zaza Zivezuva");
+    fs::remove_all(work / "home/.config");
+    Shell("sync");
+    installer.push_back(SecondsOf(Quote(stage / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
+    fs::remove_all(work / "x");
+    Shell("sync");
+    sevenZip.push_back(
+        SecondsOf("7z x -y -bd -bso0 -o" + Quote(work / "x") + " " + Quote(package)));
+    // By now the product the install started has written its start record.
+    StopProducts(work / "home");
+  }
+}
+
 // The document with a hook that logs the first frame and quits, first in the search path.
 std::string WithFirstFrameHook(std::string document) {
   auto end = document.rfind('}');
@@ -143,18 +161,7 @@ Window {
 }
 )");
   std::vector<double> installer, sevenZip;
-  for (int round = 0; round < kInstallRounds; ++round) {
-    fs::remove_all(work / "home/Zaza Zivezuva");
-    fs::remove_all(work / "home/.config");
-    Shell("sync");
-    installer.push_back(SecondsOf(Quote(stage / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
-    fs::remove_all(work / "x");
-    Shell("sync");
-    sevenZip.push_back(
-        SecondsOf("7z x -y -bd -bso0 -o" + Quote(work / "x") + " " + Quote(package)));
-    // By now the product the install started has written its start record.
-    StopProducts(work / "home");
-  }
+  InstallRounds(stage, work, kInstallRounds, installer, sevenZip);
   double installRatio = Median(installer) / Median(sevenZip);
   std::printf("quick install: installer %.3f s, 7z x %.3f s (medians of %d)\n", Median(installer),
               Median(sevenZip), kInstallRounds);
@@ -162,6 +169,25 @@ Window {
   // The best rounds show the cost of the work itself, without the disk's and neighbours' noise.
   std::printf("best rounds: installer %.3f s, 7z x %.3f s, ratio %.2f\n", Best(installer),
               Best(sevenZip), Best(installer) / Best(sevenZip));
+
+  // The same on a 2 MiB package: what the installer costs beyond unpacking (start, windows,
+  // shortcuts, registry, product start, exit), the part no package size changes.
+  fs::create_directories(work / "small/Resources");
+  fs::create_directory_symlink(stage / "Resources/QML", work / "small/Resources/QML");
+  fs::create_directory_symlink(stage / "Resources/Locale", work / "small/Resources/Locale");
+  Shell(Quote(MAKE_PACKAGE_CONTENT) + " " + Quote(work / "small-content") + " " +
+        Quote(PRODUCT_PATH) + " " + Quote(UNINSTALL_PATH) + " 1 20 > /dev/null");
+  Shell("cd " + Quote(work / "small-content") + " && 7z a -tzip -mx=1 -bd -bso0 " +
+        Quote(work / "small/Resources/Zaza Zivezuva.zip") + " .");
+  fs::current_path(work / "small");
+  std::vector<double> smallInstaller, smallSevenZip;
+  InstallRounds(stage, work, kInstallRounds, smallInstaller, smallSevenZip);
+  fs::current_path(work / "run");
+  std::printf("fixed cost, 2 MiB package: installer %.0f ms, 7z x %.0f ms (medians);"
+              " the installer's own %.0f ms are %.0f%% of 7z x on the large package\n",
+              Median(smallInstaller) * 1000, Median(smallSevenZip) * 1000,
+              (Median(smallInstaller) - Median(smallSevenZip)) * 1000,
+              100 * (Median(smallInstaller) - Median(smallSevenZip)) / Median(sevenZip));
 
   // 2. Time to the first shown window against a bare QML window program.
   Write(work / "qml/QuickInstallWndView.qml",
