@@ -13,6 +13,16 @@ else()
 endif()
 option(ZAZA_WITH_QT "Build the Qt installer" ${_zaza_qt_default})
 
+# Several checkouts of the tree share one compiler cache when ccache is there; paths are taken
+# relative to the checkouts' common parent so that their objects match.
+find_program(ZAZA_CCACHE ccache)
+if(ZAZA_CCACHE AND NOT ZAZA_FUZZ)
+  get_filename_component(_zaza_checkouts ${CMAKE_SOURCE_DIR} DIRECTORY)
+  set(_zaza_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${_zaza_checkouts} CCACHE_NOHASHDIR=1 ${ZAZA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_zaza_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_zaza_launcher})
+endif()
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()

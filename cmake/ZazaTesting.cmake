@@ -21,11 +21,14 @@ set(ZAZA_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp
 # Environment of one test run; HOME is per test executable.
 function(zaza_test_environment out name)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  file(MAKE_DIRECTORY ${home})
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp)
+  file(MAKE_DIRECTORY ${home} ${tmp})
   set(${out}
     "QT_QPA_PLATFORM=offscreen"
     "QT_QUICK_BACKEND=software"
     "XDG_RUNTIME_DIR=${ZAZA_TEST_RUNTIME_DIR}"
+    # Named segments and locks derive from the temporary folder: builds side by side stay apart.
+    "TMPDIR=${tmp}"
     "HOME=${home}"
     "XDG_CONFIG_HOME=${home}/.config"
     "XDG_DATA_HOME=${home}/.local/share"
