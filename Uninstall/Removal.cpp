@@ -1,42 +1,162 @@
 #include "Uninstall/Removal.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
 
+#include "Platform/DirectoryRemoval.h"
 #include "Platform/Windows.h"
 #include "Uninstall/Output.h"
 #include "Uninstall/UninstallConfig.h"
 
 namespace {
 
+using platform::RemovalDirectory;
+using platform::RemovalEntry;
+
 const std::string kSeparator(1, platform::kPathSeparator);
 const char kConfigName[] = "Uninstall.xml";
-// The one attribute value that marks a directory as the system's own.
-constexpr unsigned kSystemDirectory = 0x14;
 
-bool Fits(const std::string& path) { return path.size() < kPathBufferSize; }
-
-int ReportTooLong(const std::string& name) {
-  PrintLine(name + " path is too long, can't delete.");
-  return kErrorTooLong;
+RemovalProblem ProblemOf(int code) {
+  switch (code) {
+    case kErrorAccess: return RemovalProblem::kInUse;
+    case kErrorTooLong: return RemovalProblem::kTooLong;
+    case kErrorOtherFileSystem: return RemovalProblem::kOtherFileSystem;
+    default: return RemovalProblem::kOther;
+  }
 }
 
-bool IsLink(unsigned attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+// What one part of the walk found: its lines, in walk order, and its first real failure.
+struct Findings {
+  std::string lines;
+  RemovalOutcome first;
 
-// Removes a link found in place of a listed item; its target is not touched.
-int RemoveLink(const std::string& path, unsigned attributes, const std::string& name) {
-  int rc = (attributes & _A_SUBDIR) ? _rmdir(path.c_str()) : remove(path.c_str());
-  return rc == 0 ? kErrorMissing : ReportRemoveError(name);
+  void Line(const std::string& line) {
+    if (!line.empty()) lines += line + "\n";
+  }
+  // Reports a failed removal; returns the code.
+  int Failed(int code, const std::string& name) {
+    Line(RemoveErrorLine(code, name));
+    // A folder left non-empty is the consequence of what failed inside it, not the reason.
+    bool reason = code != kErrorMissing && code != kErrorNotEmpty;
+    if (code != kErrorMissing && (first.problem == RemovalProblem::kNone ||
+                                  (reason && first.code == kErrorNotEmpty))) {
+      first.problem = ProblemOf(code);
+      first.item = name;
+      first.code = code;
+    }
+    return code;
+  }
+  void Append(const Findings& later) {
+    lines += later.lines;
+    if (later.first.problem != RemovalProblem::kNone &&
+        (first.problem == RemovalProblem::kNone ||
+         (first.code == kErrorNotEmpty && later.first.code != kErrorNotEmpty))) {
+      first = later.first;
+    }
+  }
+};
+
+// Empties directory trees, subtrees on as many threads as the machine has cores. The lines
+// come out in the order a single thread would print them for the same listing.
+class TreeRemover {
+ public:
+  TreeRemover() {
+    unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    idleHelpers_ = static_cast<int>(cores) - 1;
+  }
+
+  // Empties `directory` without removing it. kErrorMissing when nothing failed, otherwise the
+  // code of the last failed removal at this level.
+  int Empty(const RemovalDirectory& directory, const std::string& shownName, Findings& out) {
+    std::vector<RemovalEntry> entries;
+    int code = directory.List(entries);
+    if (code != platform::kRemovalDone) return out.Failed(code, shownName);
+
+    struct Subtree {
+      size_t entry;
+      RemovalDirectory handle;
+      std::future<void> done;
+      Findings found;
+    };
+    std::vector<Findings> found(entries.size());
+    std::vector<Subtree> subtrees;
+    int result = kErrorMissing;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const RemovalEntry& entry = entries[i];
+      if (!entry.directory) {
+        code = directory.RemoveEntry(entry.name);
+        if (code != platform::kRemovalDone) result = found[i].Failed(code, entry.name);
+        continue;
+      }
+      RemovalDirectory child;
+      code = child.OpenChild(directory, entry.name);
+      if (code == platform::kRemovalIsLink) {
+        // Swapped for a link since it was listed: the link goes, its target stays.
+        code = directory.RemoveEntry(entry.name);
+        if (code != platform::kRemovalDone) result = found[i].Failed(code, entry.name);
+        continue;
+      }
+      if (code != platform::kRemovalDone) {
+        result = found[i].Failed(code, entry.name);
+        continue;
+      }
+      subtrees.push_back(Subtree{i, std::move(child), {}, {}});
+    }
+    // Subtrees: one helper takes a subtree while the calling thread goes on with the next.
+    for (Subtree& subtree : subtrees) {
+      if (idleHelpers_.fetch_sub(1) > 0) {
+        subtree.done = std::async(std::launch::async, [this, &subtree, &entries] {
+          Empty(subtree.handle, entries[subtree.entry].name, subtree.found);
+          idleHelpers_.fetch_add(1);
+        });
+      } else {
+        idleHelpers_.fetch_add(1);
+        Empty(subtree.handle, entries[subtree.entry].name, subtree.found);
+      }
+    }
+    for (Subtree& subtree : subtrees) {
+      if (subtree.done.valid()) subtree.done.wait();
+      const RemovalEntry& entry = entries[subtree.entry];
+      Findings& here = found[subtree.entry];
+      here.Append(subtree.found);
+      subtree.handle = RemovalDirectory();
+      if (entry.systemDirectory) {
+        here.Line("This is system file, can't delete!");
+        continue;
+      }
+      code = directory.RemoveDirectory(entry.name);
+      if (code != platform::kRemovalDone) result = here.Failed(code, entry.name);
+    }
+    for (const Findings& part : found) out.Append(part);
+    return result;
+  }
+
+ private:
+  std::atomic<int> idleHelpers_{0};
+};
+
+void Print(Findings& findings) {
+  if (findings.lines.empty()) return;
+  std::string lines;
+  lines.swap(findings.lines);
+  lines.pop_back();
+  PrintLine(lines);
 }
 
-// The attributes of one entry, the entry itself and not what a link points at; false when
-// it does not exist.
-bool EntryAttributes(const std::string& path, unsigned& attributes) {
-  _finddata64i32_t entry;
-  intptr_t search = _findfirst64i32(path.c_str(), &entry);
-  if (search == -1) return false;
-  attributes = entry.attrib;
-  _findclose(search);
-  return true;
+bool Fail(Findings& findings, RemovalOutcome* outcome) {
+  Print(findings);
+  if (outcome != nullptr) *outcome = findings.first;
+  return false;
+}
+
+bool Refuse(RemovalProblem problem, const std::string& item, const std::string& line,
+            RemovalOutcome* outcome) {
+  PrintLine(line);
+  if (outcome != nullptr) *outcome = RemovalOutcome{problem, item, 0};
+  return false;
 }
 
 }  // namespace
@@ -49,99 +169,117 @@ bool IsPlainName(const std::string& name) {
   return true;
 }
 
-int ReportRemoveError(const std::string& name) {
-  int code = 0;
-  _get_errno(&code);
-  if (code == kErrorMissing) {
-    PrintLine("Path is invalid.");
-  } else if (code == kErrorAccess) {
-    PrintLine(name + " had been opend by some application, can't delete.");
-  } else if (code == kErrorNotEmpty) {
-    PrintLine(
-        "Given path is not a directory, the directory is not empty, or the directory is either "
-        "the current working directory or the root directory.");
+std::string RemoveErrorLine(int code, const std::string& name) {
+  switch (code) {
+    case kErrorMissing: return "Path is invalid.";
+    case kErrorAccess: return name + " had been opend by some application, can't delete.";
+    case kErrorNotEmpty:
+      return "Given path is not a directory, the directory is not empty, or the directory is "
+             "either the current working directory or the root directory.";
+    case kErrorTooLong: return name + " path is too long, can't delete.";
+    case kErrorOtherFileSystem:
+      return name + " is another file system mounted here, can't delete.";
+    default: return std::string();
   }
-  return code;
 }
 
-int RemoveTree(std::string pattern) {
-  if (!Fits(pattern)) return ReportTooLong(pattern);
-  int result = kErrorMissing;
-  _finddata64i32_t entry;
-  intptr_t search = _findfirst64i32(pattern.c_str(), &entry);
-  if (search == -1) return ReportRemoveError(pattern);
-  const std::string base = pattern.substr(0, pattern.size() - 1);
-  // The first entry is normally ".", but not on every file system: it is looked at like the rest.
-  do {
-    const std::string name = entry.name;
-    if (name == "." || name == "..") continue;
-    const std::string path = base + name;
-    if ((entry.attrib & _A_SUBDIR) && !IsLink(entry.attrib)) {
-      const std::string subPattern = path + kSeparator + "*";
-      if (!Fits(subPattern)) {
-        result = ReportTooLong(name);
-        continue;
-      }
-      RemoveTree(subPattern);
-      if (entry.attrib == kSystemDirectory) {
-        PrintLine("This is system file, can't delete!");
-        continue;
-      }
-      if (_rmdir(path.c_str()) != 0) result = ReportRemoveError(name);
-    } else if (!Fits(path)) {
-      result = ReportTooLong(name);
-    } else if (IsLink(entry.attrib)) {
-      int code = RemoveLink(path, entry.attrib, name);
-      if (code != kErrorMissing) result = code;
-    } else if (remove(path.c_str()) != 0) {
-      result = ReportRemoveError(name);
-    }
-  } while (_findnext64i32(search, &entry) == 0);
-  _findclose(search);
-  return result;
-}
-
-bool RemoveListedContent(std::string installDir) {
+bool RemoveListedContent(std::string installDir, RemovalOutcome* outcome) {
+  if (outcome != nullptr) *outcome = RemovalOutcome();
+  const std::string listPath = installDir + kSeparator + kConfigName;
   UninstallConfig config;
-  if (!ParseUninstallConfig(installDir + kSeparator + kConfigName, config)) {
-    PrintLine("Parse Uninstall Config File Failed!");
-    return false;
+  switch (ReadUninstallConfig(listPath, config)) {
+    case ListReading::kRead: break;
+    case ListReading::kUnreadable:
+      return Refuse(RemovalProblem::kListUnreadable, kConfigName,
+                    "Parse Uninstall Config File Failed!", outcome);
+    case ListReading::kTooLarge:
+      return Refuse(RemovalProblem::kListTooLarge, kConfigName,
+                    "Uninstall.xml is larger than " + std::to_string(kMaxListBytes) +
+                        " bytes, refused.",
+                    outcome);
+    case ListReading::kLineTooLong:
+      return Refuse(RemovalProblem::kListTooLarge, kConfigName,
+                    "Uninstall.xml has a line longer than " + std::to_string(kMaxListLineBytes) +
+                        " bytes, refused.",
+                    outcome);
   }
   // A list naming anything outside the installation directory is not trusted at all.
-  bool plain = true;
-  auto check = [&plain](const std::string& name) {
+  std::string refused;
+  auto check = [&refused](const std::string& name) {
     if (IsPlainName(name)) return;
     PrintLine("Refused to delete \"" + name + "\": not a name inside the install dir.");
-    plain = false;
+    if (refused.empty()) refused = name.empty() ? "\"\"" : name;
   };
   for (const std::string& name : config.topDirectories) check(name);
   for (const std::string& name : config.topFiles) check(name);
-  if (!plain) return false;
+  if (!refused.empty()) {
+    if (outcome != nullptr) *outcome = RemovalOutcome{RemovalProblem::kRefusedEntry, refused, 0};
+    return false;
+  }
+
+  Findings findings;
+  RemovalDirectory base;
+  int code = base.OpenBase(installDir);
+  if (code != platform::kRemovalDone) {
+    findings.Failed(code, installDir);
+    return Fail(findings, outcome);
+  }
 
   // A list of files only succeeds by its files; an empty list is a damaged one.
   bool success = config.topDirectories.empty() && !config.topFiles.empty();
+  if (!success && config.topDirectories.empty()) {
+    if (outcome != nullptr) *outcome = RemovalOutcome{RemovalProblem::kListUnreadable, kConfigName, 0};
+    return false;
+  }
+  TreeRemover remover;
   for (const std::string& name : config.topDirectories) {
-    const std::string path = installDir + kSeparator + name;
-    unsigned attributes = 0;
-    if (EntryAttributes(path, attributes) && IsLink(attributes)) {
-      int code = RemoveLink(path, attributes, name);
-      if (code != kErrorMissing) return false;
+    RemovalEntry entry;
+    code = base.Inspect(name, entry);
+    if (code == platform::kRemovalMissing) {
+      // Gone already: its search and its removal both find nothing.
+      findings.Line(RemoveErrorLine(kErrorMissing, name));
+      findings.Line(RemoveErrorLine(kErrorMissing, name));
+      Print(findings);
       success = true;
       continue;
     }
-    success = RemoveTree(path + kSeparator + "*") == kErrorMissing;
-    if (_rmdir(path.c_str()) != 0 && ReportRemoveError(name) != kErrorMissing) return false;
-    if (!success) return false;
+    RemovalDirectory directory;
+    if (code == platform::kRemovalDone) {
+      // A link, or a file where the list says folder: the entry itself goes.
+      code = entry.link || !entry.directory ? platform::kRemovalIsLink
+                                            : directory.OpenChild(base, name);
+    }
+    if (code == platform::kRemovalIsLink) {
+      code = base.RemoveEntry(name);
+      if (code != platform::kRemovalDone && code != platform::kRemovalMissing) {
+        findings.Failed(code, name);
+        return Fail(findings, outcome);
+      }
+      success = true;
+      continue;
+    }
+    if (code != platform::kRemovalDone) {
+      findings.Failed(code, name);
+      return Fail(findings, outcome);
+    }
+    success = remover.Empty(directory, name, findings) == kErrorMissing;
+    directory = RemovalDirectory();
+    code = entry.systemDirectory ? kErrorNotEmpty : base.RemoveDirectory(name);
+    if (code != platform::kRemovalDone) {
+      findings.Failed(code, name);
+      if (code != kErrorMissing) return Fail(findings, outcome);
+    }
+    if (!success) return Fail(findings, outcome);
+    Print(findings);
   }
-  if (!success) return false;
+  if (!success) return Fail(findings, outcome);
   for (const std::string& name : config.topFiles) {
-    const std::string path = installDir + kSeparator + name;
-    if (!Fits(path)) {
-      ReportTooLong(name);
-      success = false;
-    } else if (remove(path.c_str()) != 0 && ReportRemoveError(name) != kErrorMissing) {
-      success = false;
+    code = base.RemoveEntry(name);
+    if (code != platform::kRemovalDone) {
+      if (findings.Failed(code, name) != kErrorMissing) success = false;
     }
   }
+  Print(findings);
+  if (!success && outcome != nullptr) *outcome = findings.first;
   return success;
 }

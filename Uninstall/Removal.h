@@ -4,25 +4,39 @@
 #include <string>
 
 // Errno values (as the Windows runtime numbers them) that the removal treats specially.
-constexpr int kErrorMissing = 2;     // ENOENT: a missing item counts as removed
-constexpr int kErrorAccess = 13;     // EACCES: held open or read-only
-constexpr int kErrorNotEmpty = 41;   // ENOTEMPTY
-constexpr int kErrorTooLong = 38;    // ENAMETOOLONG: the path does not fit the path buffer
+constexpr int kErrorMissing = 2;          // ENOENT: a missing item counts as removed
+constexpr int kErrorAccess = 13;          // EACCES: held open or read-only
+constexpr int kErrorOtherFileSystem = 18; // EXDEV: a mount point or junction in the tree
+constexpr int kErrorTooLong = 38;         // ENAMETOOLONG
+constexpr int kErrorNotEmpty = 41;        // ENOTEMPTY
 
-// Size of the path buffers, terminating NUL included: longer paths are refused with a line.
-constexpr size_t kPathBufferSize = 260;
+// Why a removal did not complete, for the sentence the user reads.
+enum class RemovalProblem {
+  kNone,
+  kListUnreadable,   // "Uninstall.xml" missing or unreadable
+  kListTooLarge,     // beyond the list's size or line bounds
+  kRefusedEntry,     // a listed name reaching outside the installation folder
+  kInUse,            // held open by a program, or read-only
+  kTooLong,          // a name the file system refuses as too long
+  kOtherFileSystem,  // a folder of another file system mounted inside
+  kOther,
+};
+
+struct RemovalOutcome {
+  RemovalProblem problem = RemovalProblem::kNone;
+  // The item the problem is about (a name from the list or inside a listed folder).
+  std::string item;
+  int code = 0;
+};
 
 // Reads the list in the installation directory and removes the listed directories, then the
-// listed files. True when every listed item is gone or was missing.
-bool RemoveListedContent(std::string installDir);
+// listed files. True when every listed item is gone or was missing; otherwise `outcome` (when
+// given) names the first problem met.
+bool RemoveListedContent(std::string installDir, RemovalOutcome* outcome = nullptr);
 
-// Empties the directory that `pattern` (directory, separator, "*") searches, without removing
-// the directory itself. Returns kErrorMissing when nothing failed, otherwise the code of the
-// last failed removal at this level. Links are removed as links, never followed.
-int RemoveTree(std::string pattern);
-
-// Prints the line for the current errno value (naming `name`) and returns the value.
-int ReportRemoveError(const std::string& name);
+// The progress line for a failed removal with runtime errno `code` naming `name`; empty for
+// codes that have no line.
+std::string RemoveErrorLine(int code, const std::string& name);
 
 // A name from the list that may be joined to the installation directory: one plain path
 // component, never empty, ".", "..", absolute or carrying a drive or stream prefix.

@@ -1,6 +1,10 @@
 // Removal of an installed tree of 20,000 files by the uninstaller's RemoveListedContent against
 // `rm -rf` of an identical tree, in the same run. Prints both times and their ratio.
 //
+// Both trees are written to disk before the timing (an installed product lies on disk; a tree
+// still being written back makes its removal wait for the disk), and the rounds take turns in
+// both orders: which tree is made first and which side is timed first.
+//
 // Usage: UninstallBenchmark [work folder]   (default: ./uninstall-bench-work)
 #include <algorithm>
 #include <chrono>
@@ -11,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Uninstall/Removal.h"
 
 namespace {
@@ -20,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kTopDirectories = 10;
 constexpr int kSubdirectories = 20;
 constexpr int kFilesPerSubdirectory = 100;  // 10 * 20 * 100 = 20,000 files
-constexpr int kRounds = 7;
+constexpr int kRounds = 12;
 
 // An installed product: nested folders of small files, a few top-level files and the list.
 void MakeTree(const fs::path& root) {
@@ -82,8 +88,14 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     fs::path installed = work / "installed";
     fs::path copy = work / "copy";
-    MakeTree(installed);
-    MakeTree(copy);
+    if (round % 4 < 2) {
+      MakeTree(installed);
+      MakeTree(copy);
+    } else {
+      MakeTree(copy);
+      MakeTree(installed);
+    }
+    ::sync();
     // Alternate the order so that neither side always meets a warmer cache.
     double u, r;
     if (round % 2 == 0) {
@@ -102,7 +114,7 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(work);
   std::printf("uninstall removal of %d files: median %.3f s; rm -rf: median %.3f s; "
-              "ratio %.2f (target at most 1.30)\n",
+              "ratio %.2f (target at most 1.00)\n",
               kTopDirectories * kSubdirectories * kFilesPerSubdirectory, Median(uninstall),
               Median(rm), Median(ratios));
   return 0;

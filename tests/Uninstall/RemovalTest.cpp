@@ -191,20 +191,22 @@ TEST_F(RemovalTest, LinksAreRemovedAsLinksAndTheirTargetsStay) {
   EXPECT_TRUE(fs::exists(Outside() / "precious.txt"));
 }
 
-TEST_F(RemovalTest, PathsBeyondThePathBufferFailWithALine) {
+TEST_F(RemovalTest, TreesDeeperThanTheClassicPathLimitAreRemovedWhole) {
+  // More than 3000 bytes deep: the removal walks by handle and builds no such path.
   std::string deep = "deep";
-  while ((Install() / deep).string().size() < kPathBufferSize + 40) {
-    deep += "/" + std::string(40, 'd');
-  }
-  Make(deep + "/file.txt");
+  for (int level = 0; level < 80; ++level) deep += "/" + std::string(40, 'd');
+  fs::path file = At(deep + "/file.txt");
+  // Windows reaches such a path only in its long form.
+  if (fs::path::preferred_separator == L'\\') file = fs::path(L"\\\\?\\" + file.wstring());
+  fs::create_directories(file.parent_path());
+  MakeFile(file, "content");
+  ASSERT_TRUE(fs::exists(file));
   Make("other/x");
   List("<d>deep\n<d>other\n");
-  EXPECT_FALSE(Remove());
-  bool reported = false;
-  for (const std::string& line : lines_) reported |= line.find("path is too long") != std::string::npos;
-  EXPECT_TRUE(reported);
-  EXPECT_TRUE(Exists("deep"));
-  EXPECT_TRUE(Exists("other/x"));
+  EXPECT_TRUE(Remove());
+  EXPECT_TRUE(lines_.empty());
+  EXPECT_FALSE(Exists("deep"));
+  EXPECT_FALSE(Exists("other"));
 }
 
 TEST_F(RemovalTest, SystemSubdirectoryIsEmptiedButStays) {
