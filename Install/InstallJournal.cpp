@@ -50,6 +50,11 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
+// Between the archive layer's wide paths and file-system paths, always through UTF-8 (the
+// standard library would use the C locale's character set).
+fs::path Native(const std::wstring& path) { return fs::u8path(ToNarrowString(path, CP_UTF8)); }
+std::wstring Wide(const fs::path& path) { return ToWideString(path.u8string(), CP_UTF8); }
+
 std::string PathText(const fs::path& path) { return Escape(path.u8string()); }
 fs::path TextPath(const std::string& text) { return fs::u8path(Unescape(text)); }
 
@@ -117,7 +122,7 @@ fs::path FirstExisting(const fs::path& path, std::vector<fs::path>& missing) {
 
 // Writes a small file in one go, synced; false when any step fails.
 bool WriteSynced(const fs::path& path, const std::string& content) {
-  HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -322,7 +327,7 @@ bool InstallJournal::begin(const fs::path& target, const fs::path& pointer) {
   if (!error) fs::create_directory(folder_, error);
   HANDLE file = INVALID_HANDLE_VALUE;
   if (!error) {
-    file = CreateFileW((folder_ / kJournalFile).wstring().c_str(), GENERIC_WRITE,
+    file = CreateFileW(Wide(folder_ / kJournalFile).c_str(), GENERIC_WRITE,
                        FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   std::string text = std::string(kJournalHeader) + "\t" + PathText(target_) + "\n";
@@ -355,7 +360,7 @@ bool InstallJournal::begin(const fs::path& target, const fs::path& pointer) {
 bool InstallJournal::directoryCreating(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!active_) return true;
-  fs::path dir = fs::path(path).lexically_normal();
+  fs::path dir = Native(path).lexically_normal();
   if (!Inside(target_, dir) || Inside(folder_, dir) || dir == folder_) {
     return fail("Refusing to create " + dir.u8string() + " outside the installation folder");
   }
@@ -370,7 +375,7 @@ bool InstallJournal::directoryCreating(const std::wstring& path) {
 bool InstallJournal::fileCreating(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!active_) return true;
-  fs::path file = fs::path(path).lexically_normal();
+  fs::path file = Native(path).lexically_normal();
   if (!Inside(target_, file) || Inside(folder_, file) || file == folder_) {
     return fail("Refusing to write " + file.u8string() + " outside the installation folder");
   }
@@ -399,7 +404,7 @@ bool InstallJournal::keepAside(const fs::path& path, char kind) {
 
 bool InstallJournal::fileReplacing(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  fs::path file = fs::path(path).lexically_normal();
+  fs::path file = Native(path).lexically_normal();
   if (!active_) {
     std::error_code error;
     if (fs::remove(file, error)) return true;
