@@ -59,13 +59,14 @@ struct Findings {
   }
 };
 
-// Empties directory trees, subtrees on as many threads as the machine has cores. The lines
+// Empties directory trees, subtrees on helper threads. The lines
 // come out in the order a single thread would print them for the same listing.
 class TreeRemover {
  public:
   TreeRemover() {
+    // Two threads per core: much of a removal is waiting for the disk, not computing.
     unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    idleHelpers_ = static_cast<int>(cores) - 1;
+    idleHelpers_ = static_cast<int>(2 * cores) - 1;
   }
 
   // Empties `directory` without removing it. kErrorMissing when nothing failed, otherwise the
@@ -105,30 +106,36 @@ class TreeRemover {
       }
       subtrees.push_back(Subtree{i, std::move(child), {}, {}});
     }
-    // Subtrees: one helper takes a subtree while the calling thread goes on with the next.
+    // Subtrees: a helper takes a subtree, empties it and removes it, while the calling thread
+    // goes on with the next. Removing a folder can wait for the disk (freed blocks are
+    // discarded); those waits overlap.
+    std::vector<int> codes(entries.size(), platform::kRemovalDone);
+    auto finish = [this, &directory, &entries, &codes](Subtree& subtree) {
+      const RemovalEntry& entry = entries[subtree.entry];
+      Empty(subtree.handle, entry.name, subtree.found);
+      if (entry.systemDirectory) {
+        subtree.handle = RemovalDirectory();
+        subtree.found.Line("This is system file, can't delete!");
+        return;
+      }
+      int removed = subtree.handle.RemoveSelf(directory, entry.name);
+      if (removed != platform::kRemovalDone) codes[subtree.entry] = subtree.found.Failed(removed, entry.name);
+    };
     for (Subtree& subtree : subtrees) {
       if (idleHelpers_.fetch_sub(1) > 0) {
-        subtree.done = std::async(std::launch::async, [this, &subtree, &entries] {
-          Empty(subtree.handle, entries[subtree.entry].name, subtree.found);
+        subtree.done = std::async(std::launch::async, [this, &finish, &subtree] {
+          finish(subtree);
           idleHelpers_.fetch_add(1);
         });
       } else {
         idleHelpers_.fetch_add(1);
-        Empty(subtree.handle, entries[subtree.entry].name, subtree.found);
+        finish(subtree);
       }
     }
     for (Subtree& subtree : subtrees) {
       if (subtree.done.valid()) subtree.done.wait();
-      const RemovalEntry& entry = entries[subtree.entry];
-      Findings& here = found[subtree.entry];
-      here.Append(subtree.found);
-      subtree.handle = RemovalDirectory();
-      if (entry.systemDirectory) {
-        here.Line("This is system file, can't delete!");
-        continue;
-      }
-      code = directory.RemoveDirectory(entry.name);
-      if (code != platform::kRemovalDone) result = here.Failed(code, entry.name);
+      found[subtree.entry].Append(subtree.found);
+      if (codes[subtree.entry] != platform::kRemovalDone) result = codes[subtree.entry];
     }
     for (const Findings& part : found) out.Append(part);
     return result;
@@ -263,8 +270,8 @@ bool RemoveListedContent(std::string installDir, RemovalOutcome* outcome) {
       return Fail(findings, outcome);
     }
     success = remover.Empty(directory, name, findings) == kErrorMissing;
+    code = entry.systemDirectory ? kErrorNotEmpty : directory.RemoveSelf(base, name);
     directory = RemovalDirectory();
-    code = entry.systemDirectory ? kErrorNotEmpty : base.RemoveDirectory(name);
     if (code != platform::kRemovalDone) {
       findings.Failed(code, name);
       if (code != kErrorMissing) return Fail(findings, outcome);

@@ -224,6 +224,12 @@ int RemovalDirectory::RemoveDirectory(const std::string& name) const {
   return errno == EBUSY ? kRemovalOtherFileSystem : RemovalError(errno);
 }
 
+int RemovalDirectory::RemoveSelf(const RemovalDirectory& parent, const std::string& name) {
+  int result = parent.RemoveDirectory(name);
+  *this = RemovalDirectory();
+  return result;
+}
+
 bool SameDirectory(const std::string& first, const std::string& second) {
   struct stat a, b;
   if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;

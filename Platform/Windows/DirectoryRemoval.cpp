@@ -313,6 +313,12 @@ int RemovalDirectory::RemoveDirectory(const std::string& name) const {
   return DeleteByHandle(handle);
 }
 
+int RemovalDirectory::RemoveSelf(const RemovalDirectory& parent, const std::string& name) {
+  // Windows deletes a directory only when no handle to it is left open.
+  *this = RemovalDirectory();
+  return parent.RemoveDirectory(name);
+}
+
 bool SameDirectory(const std::string& first, const std::string& second) {
   auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE handle = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,

@@ -1,9 +1,8 @@
 // Removal of an installed tree of 20,000 files by the uninstaller's RemoveListedContent against
 // `rm -rf` of an identical tree, in the same run. Prints both times and their ratio.
 //
-// Both trees are written to disk before the timing (an installed product lies on disk; a tree
-// still being written back makes its removal wait for the disk), and the rounds take turns in
-// both orders: which tree is made first and which side is timed first.
+// The rounds take turns in both orders: which tree is made first (the older tree is further
+// into its write-back, and its removal waits for the disk longer) and which side is timed first.
 //
 // Usage: UninstallBenchmark [work folder]   (default: ./uninstall-bench-work)
 #include <algorithm>
@@ -14,8 +13,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Uninstall/Removal.h"
 
@@ -95,7 +92,6 @@ int main(int argc, char** argv) {
       MakeTree(copy);
       MakeTree(installed);
     }
-    ::sync();
     // Alternate the order so that neither side always meets a warmer cache.
     double u, r;
     if (round % 2 == 0) {
