@@ -41,6 +41,7 @@
 #include "Platform/Unix/CharCase.h"
 #include "Platform/Unix/String.h"
 #include "Platform/Unix/WinInet.h"
+#include "Platform/Unix/SharedMemory.h"
 #endif
 
 #include "Platform/Paths.h"

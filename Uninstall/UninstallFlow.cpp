@@ -1,13 +1,21 @@
 #include "Uninstall/UninstallFlow.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
+#include <iostream>
 #include <vector>
 
+#include "Install/InstallJournal.h"
+#include "Platform/DirectoryRemoval.h"
+#include "Platform/ShortcutTarget.h"
 #include "Platform/Windows.h"
 #include "Uninstall/Output.h"
 #include "Uninstall/Removal.h"
 #include "Uninstall/TextConversion.h"
+#include "Uninstall/UninstallTexts.h"
 
 const char kInstallKey[] = "Software\\Zaza Zivezuva";
 
@@ -17,31 +25,170 @@ const wchar_t kCompatibilityKey[] =
     L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\"
     L"Persisted";
 constexpr REGSAM kCompatibilityAccess = 0x2001F;  // KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY
-constexpr UINT kFailureBoxStyle = MB_YESNO | MB_ICONERROR | MB_TASKMODAL;
+constexpr UINT kRunningBoxStyle = MB_YESNO | MB_ICONERROR | MB_TASKMODAL;
+// Qt's native name of the shared memory under the key "ZazaZivezuva": a fixed prefix, the key's
+// letters and the SHA-1 of the key in hex.
+const wchar_t kInstanceSegment[] =
+    L"qipc_sharedmemory_ZazaZivezuva0a3def698889e4479599de581be34bc5251ceadf";
+const char kListName[] = "Uninstall.xml";
+const char kStartMenuFolderName[] = "Zaza Zivezuva";
 
-// The program's own path; empty when it is unknown or does not fit the classic path limit.
-bool OwnPath(wchar_t (&path)[MAX_PATH]) {
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return length > 0 && length < MAX_PATH;
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// A narrow text of the program's code page as UTF-8, the language table's encoding.
+std::string ToUtf8(const std::string& narrow) {
+  std::wstring wide = ToWide(narrow);
+  if (wide.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return narrow;
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(static_cast<size_t>(size) - 1);
+  return utf8;
 }
 
-// Deletes the shortcut whose path the record holds under `valueName`, with the line saying
-// whether the path was found. Returns the path.
+
+// The program's own path (wide; no classic path limit).
+std::wstring OwnPathWide() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::wstring();
+    if (length < buffer.size() - 1) return std::wstring(buffer.data(), length);
+    if (buffer.size() >= 32768) return std::wstring();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return std::string();
+  return path.substr(0, separator == 0 ? 1 : separator);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+}
+
+// Whether `path` lies inside `folder`: some folder on its way up is `folder` itself, compared
+// as the platform compares paths (by identity).
+bool LiesIn(const std::string& path, const std::string& folder) {
+  for (std::string up = ParentOf(path); !up.empty(); up = ParentOf(up)) {
+    if (platform::SameDirectory(up, folder)) return true;
+    if (up.size() <= 3) break;  // "/", "C:\"
+  }
+  return false;
+}
+
+// Deletes the shortcut whose path the record holds under `valueName` when it points into
+// `folder`, with the line saying whether the path was found. Returns the path.
 std::string DeleteRecordedShortcut(const char* valueName, const std::string& subject,
-                                   const char* failureLine) {
+                                   const char* failureLine, const std::string& folder) {
   std::string link = ReadUserRegistryString(kInstallKey, valueName);
   if (link.empty()) {
     PrintLine(failureLine);
     return link;
   }
   PrintLine(subject + " Success! Path: " + link);
-  DeleteShortcut(link);
+  std::string target;
+  if (platform::ReadShortcutTarget(link, target) && LiesIn(target, folder)) {
+    DeleteShortcut(link);
+  } else if (GetFileAttributesW(ToWide(link).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    PrintLine("Shortcut " + link + " does not point into " + folder + ", kept.");
+  }
   return link;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], size);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+// The platform's message box with texts from the language table (UTF-8).
+int ShowBox(const std::string& text, UINT style,
+            const std::string& caption = UninstallText("uninstall_title")) {
+  return MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
+}
+
+// A failure told to the user: a box, or under /S a line on standard error.
+void Tell(const UninstallOptions& options, const std::string& sentence, const std::string& detail) {
+  std::string text = detail.empty() ? sentence : sentence + "\n" + detail;
+  if (options.silent) {
+    std::cerr << text << std::endl;
+  } else {
+    ShowBox(text, MB_OK | MB_ICONERROR);
+  }
+}
+
+std::string ReasonFor(const RemovalOutcome& outcome, const std::string& folder) {
+  // Names are in the program's code page; the box speaks UTF-8.
+  std::string item = ToUtf8(outcome.item);
+  switch (outcome.problem) {
+    case RemovalProblem::kListUnreadable: return UninstallText("uninstall_list_missing");
+    case RemovalProblem::kListTooLarge: return UninstallText("uninstall_list_too_large");
+    case RemovalProblem::kRefusedEntry: return UninstallText("uninstall_refused_entry", item);
+    case RemovalProblem::kInUse: return UninstallText("uninstall_in_use", item);
+    case RemovalProblem::kTooLong: return UninstallText("uninstall_too_long", item);
+    case RemovalProblem::kOtherFileSystem: return UninstallText("uninstall_other_fs", item);
+    default:
+      return UninstallText("uninstall_not_removed", item.empty() ? ToUtf8(folder) : item,
+                           std::to_string(outcome.code));
+  }
+}
+
+// Finishes what an interrupted installation into `folder` left: its rollback comes before any
+// removal. False when a rollback was needed and failed.
+bool FinishInterruptedInstallation(const std::string& folder) {
+  if (folder.empty()) return true;
+  std::vector<std::string> lines;
+  bool failed = false;
+  try {
+    failed = InstallJournal::recover(std::filesystem::u8path(ToUtf8(folder)), &lines) ==
+             InstallJournal::Recovery::Failed;
+  } catch (const std::exception& error) {
+    lines.push_back(std::string("Rolling back an interrupted installation failed: ") + error.what());
+    failed = true;
+  }
+  for (const std::string& line : lines) PrintLine(line);
+  return !failed;
+}
+
+void RemoveCompatibilityMark(const std::wstring& ownPath) {
+  HKEY key = nullptr;
+  if (ownPath.empty() ||
+      RegOpenKeyExW(HKEY_CURRENT_USER, kCompatibilityKey, 0, kCompatibilityAccess, &key) !=
+          ERROR_SUCCESS) {
+    return;
+  }
+  RegDeleteValueW(key, ownPath.c_str());
+  RegCloseKey(key);
+}
+
+// The start-menu folder the installer made goes with its last shortcut.
+void RemoveEmptyStartMenuFolder(const std::string& startMenuLink) {
+  std::string folder = ParentOf(startMenuLink);
+  if (NameOf(folder) == kStartMenuFolderName) _rmdir(folder.c_str());
+}
 
 }  // namespace
+
+UninstallOptions ParseUninstallArguments(const std::vector<std::string>& arguments) {
+  UninstallOptions options;
+  for (const std::string& argument : arguments) {
+    if (argument == "/S" || argument == "/s") options.silent = true;
+  }
+  return options;
+}
 
 bool MarkCompatibilityHandled() {
   HKEY key = nullptr;
@@ -49,13 +196,14 @@ bool MarkCompatibilityHandled() {
       ERROR_SUCCESS) {
     return false;
   }
-  wchar_t path[MAX_PATH] = {};
   bool written = false;
+  std::wstring path = OwnPathWide();
   // Without its own path the program would name no value at all (the key's default value).
-  if (OwnPath(path)) {
+  if (!path.empty()) {
     const DWORD handled = 1;
-    written = RegSetValueExW(key, path, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&handled),
-                             sizeof handled) == ERROR_SUCCESS;
+    written = RegSetValueExW(key, path.c_str(), 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&handled), sizeof handled) ==
+              ERROR_SUCCESS;
   }
   RegCloseKey(key);
   return written;
@@ -105,71 +253,150 @@ bool IsRootOrBlank(const std::string& installDir) {
   return false;
 }
 
-void RunUninstall() {
-  std::string installDir = ReadUserRegistryString(kInstallKey, "InstallDir");
-  if (installDir.empty()) {
+bool ProductIsRunning() {
+  HANDLE segment = OpenFileMappingW(FILE_MAP_READ, FALSE, kInstanceSegment);
+  if (segment == nullptr) return false;
+  CloseHandle(segment);
+  return true;
+}
+
+int RunUninstall(const UninstallOptions& options) {
+  const std::wstring ownPath = OwnPathWide();
+  const std::string ownFolder = ParentOf(ToNarrow(ownPath));
+  const std::string recorded = ReadUserRegistryString(kInstallKey, "InstallDir");
+
+  // The installation this program belongs to: its own folder, when that holds a list.
+  std::string installDir;
+  if (!ownFolder.empty() && !IsRootOrBlank(ownFolder) &&
+      IsRegularFile(ownFolder + platform::kPathSeparator + kListName)) {
+    installDir = ownFolder;
+  } else if (recorded.empty()) {
     PrintLine("Get Install Dir Failed!");
-    return;
-  }
-  if (IsRootOrBlank(installDir)) {
-    PrintLine("Install Dir \"" + installDir + "\" is a root or blank, refused.");
+    Tell(options, UninstallText("uninstall_not_found"), std::string());
+    return kUninstallNothingFound;
+  } else if (IsRootOrBlank(recorded)) {
+    PrintLine("Install Dir \"" + recorded + "\" is a root or blank, refused.");
     PrintLine("Get Install Dir Failed!");
-    return;
+    Tell(options, UninstallText("uninstall_not_found"), ToUtf8(recorded));
+    return kUninstallNothingFound;
+  } else {
+    installDir = recorded;
   }
   PrintLine("Get Install Dir Success! Dir: " + installDir);
+  // The record, its shortcuts and the start-menu folder belong to this installation only when
+  // the record names this very folder.
+  const bool recordIsOurs = !recorded.empty() && (recorded == installDir ||
+                                                  platform::SameDirectory(recorded, installDir));
 
-  if (!RemoveListedContent(installDir)) {
-    // The answer changes nothing: the user closes the product and runs the uninstaller again.
-    MessageBoxA(nullptr, "Zaza Zivezuva is running. Please turn off and try again!",
-                "Installed Failed", kFailureBoxStyle);
+  if (ProductIsRunning()) {
+    PrintLine("Zaza Zivezuva is running, nothing removed.");
+    if (options.silent) {
+      std::cerr << UninstallText("uninstall_running") << std::endl;
+    } else {
+      // The answer changes nothing: the user closes the product and runs the uninstaller again.
+      ShowBox(UninstallText("uninstall_running"), kRunningBoxStyle, "Installed Failed");
+    }
     PrintLine("Delete Install Dir Failed!");
-    return;
+    return kUninstallProductRunning;
   }
-  std::remove((installDir + platform::kPathSeparator + "Uninstall.xml").c_str());
 
-  DeleteRecordedShortcut("DesktopLink", "Get Desktop Link Path",
-                         "Get Desktop Link Path Failed!");
-  std::string startMenuLink = DeleteRecordedShortcut("StartMenuLink", "Get Start Menu Link Path",
-                                                     "Get Start Menu Link Link Path Failed!");
-  // The uninstaller's own start-menu shortcut lies beside the product's; its path is not
-  // recorded, and it would be left pointing at nothing.
-  size_t separator = startMenuLink.find_last_of("/\\");
-  if (separator != std::string::npos) {
-    DeleteShortcut(startMenuLink.substr(0, separator + 1) + "Uninstall.lnk");
+  if (!options.silent &&
+      ShowBox(UninstallText("uninstall_confirm", ToUtf8(installDir)),
+              MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    PrintLine("Uninstall declined, nothing removed.");
+    return kUninstallDeclined;
   }
-  SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey);
+
+  // An installation that was interrupted is rolled back before anything is removed.
+  if (!FinishInterruptedInstallation(installDir) ||
+      (ownFolder != installDir && !FinishInterruptedInstallation(ownFolder))) {
+    PrintLine("Delete Install Dir Failed!");
+    Tell(options, UninstallText("uninstall_failed"),
+         "An interrupted installation in " + ToUtf8(installDir) + " could not be rolled back.");
+    return kUninstallFailed;
+  }
+
+  RemovalOutcome outcome;
+  if (!RemoveListedContent(installDir, &outcome)) {
+    PrintLine("Delete Install Dir Failed!");
+    Tell(options, UninstallText("uninstall_failed"), ReasonFor(outcome, installDir));
+    return kUninstallFailed;
+  }
+  std::remove((installDir + platform::kPathSeparator + kListName).c_str());
+
+  if (recordIsOurs) {
+    DeleteRecordedShortcut("DesktopLink", "Get Desktop Link Path", "Get Desktop Link Path Failed!",
+                           installDir);
+    std::string startMenuLink =
+        DeleteRecordedShortcut("StartMenuLink", "Get Start Menu Link Path",
+                               "Get Start Menu Link Link Path Failed!", installDir);
+    // The uninstaller's own start-menu shortcut lies beside the product's; its path is not
+    // recorded, and it would be left pointing at nothing.
+    std::string uninstallLink = ParentOf(startMenuLink);
+    std::string target;
+    if (!uninstallLink.empty()) {
+      uninstallLink += startMenuLink[uninstallLink.size()];
+      uninstallLink += "Uninstall.lnk";
+      if (platform::ReadShortcutTarget(uninstallLink, target) && LiesIn(target, installDir)) {
+        DeleteShortcut(uninstallLink);
+      }
+      RemoveEmptyStartMenuFolder(startMenuLink);
+    }
+    SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey);
+  } else {
+    PrintLine("The install record names another folder (" + recorded + "): kept.");
+  }
   PrintLine("Delete Install Dir Sucess!");
-  ScheduleSelfDelete();
+  RemoveCompatibilityMark(ownPath);
+  if (!options.silent) ShowBox(UninstallText("uninstall_done"), MB_OK | MB_ICONINFORMATION);
+
+  // The program file last: where a running program may delete its own file, it does; where not,
+  // the command interpreter does it after the program has ended. The installation folder goes
+  // with it when nothing else is left in it.
+  if (DeleteFileW(ownPath.c_str())) {
+    const std::string ownDir = ownFolder;
+    if (!ownDir.empty()) _rmdir(ownDir.c_str());
+    if (ownDir != installDir) _rmdir(installDir.c_str());
+  } else {
+    if (ownFolder != installDir) _rmdir(installDir.c_str());
+    ScheduleSelfDelete(ownFolder);
+  }
+  return kUninstallRemoved;
 }
 
 void DeleteShortcut(const std::string& path) { DeleteFileW(ToWide(path).c_str()); }
 
-uint32_t ScheduleSelfDelete() {
-  wchar_t self[MAX_PATH] = {};
-  if (!OwnPath(self)) return 0;
+uint32_t ScheduleSelfDelete(const std::string& folder) {
+  std::wstring self = OwnPathWide();
+  if (self.empty()) return 0;
   wchar_t interpreter[MAX_PATH] = {};
   DWORD length = GetEnvironmentVariableW(L"COMSPEC", interpreter, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return 0;
-  length = GetShortPathNameW(self, self, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return 0;
-  // Quoted: where no short form exists the path keeps its blanks.
-  wchar_t commandLine[2 * MAX_PATH + 32] = {};
-  std::swprintf(commandLine, sizeof commandLine / sizeof commandLine[0], L"\"%ls\" /c del \"%ls\"",
-                interpreter, self);
+  std::vector<wchar_t> shortPath(self.size() + 1);
+  length = GetShortPathNameW(self.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size()) return 0;
+  std::wstring program(shortPath.data(), length);
+  std::wstring dir = ToWide(folder);
+  // Quoted: where no short form exists the path keeps its blanks. The folder goes only when
+  // empty (rmdir without /s).
+  std::wstring commandLine = L"\"" + std::wstring(interpreter) + L"\" /c del \"" + program + L"\"";
+  if (!dir.empty()) commandLine += L" & rmdir \"" + dir + L"\"";
+  // The interpreter starts outside the folder, which it could not remove while inside it.
+  std::wstring outside = ToWide(ParentOf(folder));
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                      nullptr, outside.empty() ? nullptr : outside.c_str(), &startup, &process)) {
     return GetLastError();
   }
   // The interpreter waits at idle priority while this program, at high priority, ends and
   // releases its file.
   SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
-  SetFileAttributesW(self, FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetPriorityClass(process.hProcess, IDLE_PRIORITY_CLASS);
   ResumeThread(process.hThread);
   return 0;

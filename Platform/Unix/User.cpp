@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Unix/CommandLine.h"
+#include "Platform/Unix/Nls.h"
 
 extern char** environ;
 
@@ -94,4 +95,19 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
   std::fflush(stderr);
   return buttons.back().answer;
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  auto utf8 = [](LPCWSTR wide) -> std::string {
+    if (wide == nullptr) return std::string();
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(size) - 1);
+    return narrow;
+  };
+  std::string body = utf8(text);
+  std::string title = utf8(caption);
+  return MessageBoxA(owner, body.c_str(), caption != nullptr ? title.c_str() : nullptr, type);
 }

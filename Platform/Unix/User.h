@@ -28,3 +28,5 @@
 #define IDNO 7
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The same with UTF-16 texts (shown as UTF-8).
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

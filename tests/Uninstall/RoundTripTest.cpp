@@ -121,14 +121,21 @@ void RoundTripTest::InstallAndUninstall(const fs::path& zip) {
                 "Delete Install Dir Sucess!"}),
             run.lines);
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(install_ / "Uninstall.exe"); }))
-      << "the interpreter did not delete the program";
+      << "the program was not deleted";
   EXPECT_EQ(std::set<std::string>{"my settings.ini"}, Names(install_));
   EXPECT_EQ("the user's own", ReadFile(install_ / "my settings.ini"));
   for (const auto& link : {desktopLink_, startLink_, uninstallLink_}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
   }
+  // The start-menu folder went with its last shortcut.
+  EXPECT_FALSE(fs::exists(startLink_.parent_path()));
   EXPECT_FALSE(InstallRecordExists());
-  EXPECT_EQ("/c del " + (install_ / "Uninstall.exe").string() + "\n", ReadFile(log));
+  // Where a running program may delete its own file it does; otherwise the interpreter does.
+  if (RunningProgramDeletesItself()) {
+    EXPECT_FALSE(fs::exists(log));
+  } else {
+    EXPECT_EQ("/c del " + (install_ / "Uninstall.exe").string() + "\n", ReadFile(log));
+  }
 }
 
 TEST_F(RoundTripTest, SmallPackageIsRemovedWithTheUninstallersOwnFile) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "UninstallerHarness.h"
+#include "Platform/ShortcutTarget.h"
+#include "tests/Support/Polling.h"
 #include "tests/WineQuirks.h"
 
 namespace {
@@ -54,7 +56,7 @@ class UninstallRunTest : public ::testing::Test {
   std::vector<int> held_;
 };
 
-TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothing) {
+TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothingAndSaysSo) {
   struct Case {
     const char* label;
     std::string value;
@@ -68,24 +70,30 @@ TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothing) {
   };
   Make("ZazaZivezuva.exe");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
+  // A copy of the program outside any installation folder falls back to the record.
+  const fs::path elsewhere = root_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::copy_file(UNINSTALL_PROGRAM, elsewhere / "Uninstall.exe");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     DeleteInstallRecord();
     if (c.type != REG_NONE) {
       WriteRecordValue("InstallDir", c.type == REG_EXPAND_SZ ? install_.string() : c.value, c.type);
     }
-    RunResult run = Run();
-    EXPECT_EQ(0, run.status);
+    RunResult run = RunProgram(elsewhere / "Uninstall.exe", elsewhere, root_.path());
+    EXPECT_EQ(kUninstallNothingFound, run.status);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ("Get Install Dir Failed!", run.lines.back());
     EXPECT_LE(run.lines.size(), 2u);
     EXPECT_TRUE(Exists("ZazaZivezuva.exe"));
     EXPECT_TRUE(Exists("Uninstall.xml"));
-    EXPECT_TRUE(run.errors.empty());
+    EXPECT_TRUE(fs::exists(elsewhere / "Uninstall.exe"));
+    EXPECT_NE(std::string::npos, run.errors.find("No installation of Zaza Zivezuva was found."))
+        << run.errors;
   }
 }
 
-TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndKeepsTheProgramWithoutInterpreter) {
+TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndLeavesNothingOfOurs) {
   Make("ZazaZivezuva.exe");
   Make("bin/core.dll");
   Make("user notes.txt");
@@ -96,45 +104,63 @@ TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndKeepsTheProgramWithou
   WriteRecordValue("StartMenuLink", startLink);
 
   RunResult run = Run();
-  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kUninstallRemoved, run.status);
   EXPECT_EQ((std::vector<std::string>{DirLine(), "Get Desktop Link Path Failed!",
                                       "Get Start Menu Link Path Success! Path: " + startLink,
                                       "Delete Install Dir Sucess!"}),
             run.lines);
+  EXPECT_TRUE(run.errors.empty()) << run.errors;
   EXPECT_FALSE(Exists("ZazaZivezuva.exe"));
   EXPECT_FALSE(Exists("bin"));
   EXPECT_FALSE(Exists("Uninstall.xml"));
   EXPECT_FALSE(InstallRecordExists());
+  // The user's file keeps the folder; without an interpreter only a program that may delete
+  // its own running file is gone.
   EXPECT_TRUE(Exists("user notes.txt"));
-  EXPECT_TRUE(Exists("Uninstall.exe"));
+  EXPECT_EQ(!RunningProgramDeletesItself(), Exists("Uninstall.exe"));
 }
 
-TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
+TEST_F(UninstallRunTest, EmptiedInstallationFolderGoesWithTheProgram) {
+  if (!RunningProgramDeletesItself()) GTEST_SKIP() << "the command interpreter does this here";
+  Make("ZazaZivezuva.exe");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n<f>Uninstall.exe\n");
+  WriteRecordValue("InstallDir", install_.string());
+  RunResult run = Run();
+  EXPECT_EQ(kUninstallRemoved, run.status);
+  EXPECT_FALSE(fs::exists(install_));
+}
+
+TEST_F(UninstallRunTest, FileInUseIsToldInWordsAndEverythingStaysForTheNextRun) {
   Make("ZazaZivezuva.exe");
   Hold("bin/core.dll");
   MakeFile(install_ / "Uninstall.xml", "<d>bin\n<f>ZazaZivezuva.exe\n");
   const fs::path desktopLink = root_.path() / "Desktop" / "ZazaZivezuva.lnk";
-  MakeFile(desktopLink, "link");
+  fs::create_directories(desktopLink.parent_path());
+  ASSERT_TRUE(platform::CreateShortcut(desktopLink.string(), (install_ / "ZazaZivezuva.exe").string()));
   WriteRecordValue("InstallDir", install_.string());
   WriteRecordValue("DesktopLink", desktopLink.string());
 
   RunResult run = Run();
-  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kUninstallFailed, run.status);
   EXPECT_EQ((std::vector<std::string>{
                 DirLine(), "core.dll had been opend by some application, can't delete.",
                 "Given path is not a directory, the directory is not empty, or the directory is "
                 "either the current working directory or the root directory.",
                 "Delete Install Dir Failed!"}),
             run.lines);
-  if (!winequirks::MessageBoxWithoutDisplayFailsAtOnce()) {
-    EXPECT_NE(std::string::npos, run.errors.find("Installed Failed"));
-    EXPECT_NE(std::string::npos, run.errors.find(kRunning));
-  }
+  // In words, naming the file; never the running-product text, which is only for a product
+  // that runs.
+  EXPECT_NE(std::string::npos, run.errors.find("Zaza Zivezuva could not be removed completely."))
+      << run.errors;
+  EXPECT_NE(std::string::npos,
+            run.errors.find("core.dll is in use by another program or is read-only."))
+      << run.errors;
+  EXPECT_EQ(std::string::npos, run.errors.find(kRunning));
   EXPECT_TRUE(InstallRecordExists());
   EXPECT_TRUE(Exists("Uninstall.xml"));
   EXPECT_TRUE(Exists("Uninstall.exe"));
   EXPECT_TRUE(Exists("ZazaZivezuva.exe"));
-  EXPECT_TRUE(fs::exists(desktopLink));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(desktopLink)));
 
   // The product is closed: the next run completes.
   for (int fd : held_) _close(fd);
@@ -142,15 +168,166 @@ TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
   run = Run();
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ("Delete Install Dir Sucess!", run.lines.back());
+  EXPECT_EQ(kUninstallRemoved, run.status);
   EXPECT_FALSE(Exists("bin"));
-  EXPECT_FALSE(fs::exists(desktopLink));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(desktopLink)));
   EXPECT_FALSE(InstallRecordExists());
+}
+
+TEST_F(UninstallRunTest, RefusedListEntryIsToldInWordsAndNothingGoes) {
+  Make("ZazaZivezuva.exe");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n<d>..\\Other\n");
+  WriteRecordValue("InstallDir", install_.string());
+  RunResult run = Run();
+  EXPECT_EQ(kUninstallFailed, run.status);
+  EXPECT_NE(std::string::npos, run.errors.find("names \"..\", which is not inside the "
+                                               "installation folder. Nothing was removed."))
+      << run.errors;
+  EXPECT_EQ(std::string::npos, run.errors.find(kRunning));
+  EXPECT_TRUE(Exists("ZazaZivezuva.exe"));
+  EXPECT_TRUE(InstallRecordExists());
+}
+
+TEST_F(UninstallRunTest, QuestionAnsweredNoRemovesNothing) {
+  Make("ZazaZivezuva.exe");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
+  WriteRecordValue("InstallDir", install_.string());
+  // Without a display nobody can say yes: the question declines.
+  RunResult run = RunProgram(install_ / "Uninstall.exe", install_, root_.path(), "");
+  EXPECT_EQ(kUninstallDeclined, run.status);
+  EXPECT_TRUE(Exists("ZazaZivezuva.exe"));
+  EXPECT_TRUE(Exists("Uninstall.xml"));
+  EXPECT_TRUE(Exists("Uninstall.exe"));
+  EXPECT_TRUE(InstallRecordExists());
+  if (!winequirks::MessageBoxWithoutDisplayFailsAtOnce()) {
+    EXPECT_NE(std::string::npos,
+              run.errors.find("Remove Zaza Zivezuva and all of its files from " +
+                              install_.string() + "?"))
+        << run.errors;
+  }
+}
+
+// The desktop's dialog program, played by a script that answers yes and notes each box.
+TEST_F(UninstallRunTest, QuestionAnsweredYesRemovesAndTellsAfterwards) {
+  if (!RunningProgramDeletesItself()) GTEST_SKIP() << "the boxes are the system's own here";
+  const fs::path tools = root_.path() / "tools";
+  const fs::path boxes = root_.path() / "boxes.txt";
+  MakeFile(tools / "zenity", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> \"" +
+                                 boxes.string() + "\"\necho >> \"" + boxes.string() +
+                                 "\"\nexit 0\n");
+  fs::permissions(tools / "zenity", fs::perms::owner_all);
+  Make("ZazaZivezuva.exe");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
+  WriteRecordValue("InstallDir", install_.string());
+  const char* path = std::getenv("PATH");
+  RunResult run = RunProgram(install_ / "Uninstall.exe", install_, root_.path(),
+                             "", "DISPLAY=:77 PATH=\"" + tools.string() + ":" +
+                                     std::string(path != nullptr ? path : "/usr/bin:/bin") + "\" ");
+  EXPECT_EQ(kUninstallRemoved, run.status) << run.errors;
+  EXPECT_FALSE(Exists("ZazaZivezuva.exe"));
+  EXPECT_FALSE(InstallRecordExists());
+  const std::string asked = testsupport::ReadTextFile(boxes);
+  EXPECT_NE(std::string::npos, asked.find("--question|"));
+  EXPECT_NE(std::string::npos,
+            asked.find("Remove Zaza Zivezuva and all of its files from " + install_.string() + "?"))
+      << asked;
+  EXPECT_NE(std::string::npos, asked.find("Zaza Zivezuva was removed.")) << asked;
+}
+
+// Two copies: A, then B installed later elsewhere, whose record and shortcuts now stand.
+TEST_F(UninstallRunTest, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
+  const fs::path a = install_;
+  const fs::path b = root_.path() / "later place" / "Zaza Zivezuva";
+  fs::create_directories(b);
+  fs::copy_file(UNINSTALL_PROGRAM, b / "Uninstall.exe");
+  for (const fs::path& dir : {a, b}) {
+    MakeFile(dir / "ZazaZivezuva.exe", "product");
+    MakeFile(dir / "plugins" / "codec.dll", "codec");
+    MakeFile(dir / "Uninstall.xml", "<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>plugins\r\n");
+  }
+  const fs::path desktopLink = root_.path() / "Desktop" / "ZazaZivezuva.lnk";
+  const fs::path menu = root_.path() / "Programs" / "Zaza Zivezuva";
+  fs::create_directories(desktopLink.parent_path());
+  fs::create_directories(menu);
+  ASSERT_TRUE(platform::CreateShortcut(desktopLink.string(), (b / "ZazaZivezuva.exe").string()));
+  ASSERT_TRUE(platform::CreateShortcut((menu / "ZazaZivezuva.lnk").string(),
+                                       (b / "ZazaZivezuva.exe").string()));
+  ASSERT_TRUE(platform::CreateShortcut((menu / "Uninstall.lnk").string(),
+                                       (b / "Uninstall.exe").string()));
+  WriteRecordValue("InstallDir", b.string());
+  WriteRecordValue("DesktopLink", desktopLink.string());
+  WriteRecordValue("StartMenuLink", (menu / "ZazaZivezuva.lnk").string());
+
+  // A's uninstaller removes A, and nothing of B.
+  RunResult run = RunProgram(a / "Uninstall.exe", a, root_.path());
+  EXPECT_EQ(kUninstallRemoved, run.status) << run.errors;
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ("Get Install Dir Success! Dir: " + a.string(), run.lines.front());
+  EXPECT_FALSE(fs::exists(a / "ZazaZivezuva.exe"));
+  EXPECT_FALSE(fs::exists(a / "plugins"));
+  EXPECT_FALSE(fs::exists(a / "Uninstall.xml"));
+  EXPECT_EQ(!RunningProgramDeletesItself(), fs::exists(a / "Uninstall.exe"));
+  for (const char* name : {"ZazaZivezuva.exe", "plugins/codec.dll", "Uninstall.xml", "Uninstall.exe"}) {
+    EXPECT_TRUE(fs::exists(b / name)) << name;
+  }
+  EXPECT_EQ(b.string(), ReadUserRegistryString(kInstallKey, "InstallDir"));
+  for (const fs::path& link : {desktopLink, menu / "ZazaZivezuva.lnk", menu / "Uninstall.lnk"}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(link))) << link;
+  }
+
+  // B's uninstaller then removes B, its record, its shortcuts and their folder.
+  run = RunProgram(b / "Uninstall.exe", b, root_.path());
+  EXPECT_EQ(kUninstallRemoved, run.status) << run.errors;
+  EXPECT_FALSE(fs::exists(b / "ZazaZivezuva.exe"));
+  EXPECT_FALSE(fs::exists(b / "plugins"));
+  EXPECT_FALSE(InstallRecordExists());
+  for (const fs::path& link : {desktopLink, menu / "ZazaZivezuva.lnk", menu / "Uninstall.lnk"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
+  }
+  EXPECT_FALSE(fs::exists(menu));
+  if (RunningProgramDeletesItself()) EXPECT_FALSE(fs::exists(b));
+}
+
+// The product runs (a process holds its instance key): nothing at all is removed.
+TEST_F(UninstallRunTest, RunningProductStopsEverythingWithTheRunningBox) {
+  const std::string holder = SHARED_MEMORY_HOLDER;
+  if (holder.empty()) GTEST_SKIP() << "no program here holds the key as the product does";
+  Make("ZazaZivezuva.exe");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
+  WriteRecordValue("InstallDir", install_.string());
+  // A temporary folder of the test's own: the key lives there, apart from other tests' keys.
+  const fs::path tmp = root_.path() / "tmp";
+  const fs::path ready = root_.path() / "holder.txt";
+  fs::create_directories(tmp);
+  const std::string environment = "TMPDIR=\"" + tmp.string() + "\" ";
+  FILE* running =
+      popen((environment + "\"" + holder + "\" > \"" + ready.string() + "\"").c_str(), "w");
+  ASSERT_NE(nullptr, running);
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] { return testsupport::ReadTextFile(ready).find("ready") != std::string::npos; }));
+  for (const char* arguments : {"/S", ""}) {
+    SCOPED_TRACE(arguments);
+    RunResult run =
+        RunProgram(install_ / "Uninstall.exe", install_, root_.path(), arguments, environment);
+    EXPECT_EQ(kUninstallProductRunning, run.status);
+    EXPECT_NE(std::string::npos, run.errors.find(kRunning)) << run.errors;
+    EXPECT_TRUE(Exists("ZazaZivezuva.exe"));
+    EXPECT_TRUE(Exists("Uninstall.xml"));
+    EXPECT_TRUE(Exists("Uninstall.exe"));
+    EXPECT_TRUE(InstallRecordExists());
+  }
+  pclose(running);
+  RunResult run = RunProgram(install_ / "Uninstall.exe", install_, root_.path(), "/S", environment);
+  EXPECT_EQ(kUninstallRemoved, run.status) << run.errors;
+  EXPECT_FALSE(Exists("ZazaZivezuva.exe"));
 }
 
 TEST_F(UninstallRunTest, MissingListIsReportedAsFailure) {
   WriteRecordValue("InstallDir", install_.string());
   RunResult run = Run();
-  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(kUninstallFailed, run.status);
+  EXPECT_NE(std::string::npos, run.errors.find("(Uninstall.xml) is missing or cannot be read"))
+      << run.errors;
   EXPECT_EQ((std::vector<std::string>{DirLine(), "Parse Uninstall Config File Failed!",
                                       "Delete Install Dir Failed!"}),
             run.lines);

@@ -52,17 +52,19 @@ inline void WriteRecordValue(const std::string& name, const std::string& value,
   RegCloseKey(key);
 }
 
-// Runs a program from `folder` as a user's shortcut does, its output captured.
+// Runs a program from `folder` as a user's shortcut does, its output captured. The uninstaller
+// asks before it removes anything: "/S" runs it without the question.
 inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
-                            const fs::path& scratch) {
+                            const fs::path& scratch, const std::string& arguments = "/S",
+                            const std::string& environment = std::string()) {
   // Files of their own for every run: under Wine a helper process the first run started (the
   // desktop process, when the failure box looked for a display) may still hold the first ones.
   static int runs = 0;
   ++runs;
   fs::path out = scratch / ("stdout-" + std::to_string(runs) + ".txt");
   fs::path err = scratch / ("stderr-" + std::to_string(runs) + ".txt");
-  std::string command = "cd \"" + folder.string() + "\" && \"" + program.string() + "\" > \"" +
-                        out.string() + "\" 2> \"" + err.string() + "\"";
+  std::string command = "cd \"" + folder.string() + "\" && " + environment + "\"" + program.string() + "\" " +
+                        arguments + " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
   RunResult result;
   result.status = platform::RunShellCommand(command.c_str());
   // Text-mode output: "\r\n" line ends on Windows.
@@ -70,5 +72,9 @@ inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
   result.errors = testsupport::ReadTextFile(err);
   return result;
 }
+
+// Whether a running program can delete its own file here (Linux); on Windows the command
+// interpreter deletes it after the program has ended.
+inline bool RunningProgramDeletesItself() { return fs::path::preferred_separator == '/'; }
 
 }  // namespace uninstalltest
