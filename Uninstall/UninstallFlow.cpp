@@ -1,7 +1,5 @@
 #include "Uninstall/UninstallFlow.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -71,9 +69,9 @@ std::string NameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+// Any entry by that name, even one that is no file to read: the list reader then refuses it.
+bool EntryExists(const std::string& path) {
+  return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Whether `path` lies inside `folder`: some folder on its way up is `folder` itself, compared
@@ -268,7 +266,7 @@ int RunUninstall(const UninstallOptions& options) {
   // The installation this program belongs to: its own folder, when that holds a list.
   std::string installDir;
   if (!ownFolder.empty() && !IsRootOrBlank(ownFolder) &&
-      IsRegularFile(ownFolder + platform::kPathSeparator + kListName)) {
+      EntryExists(ownFolder + platform::kPathSeparator + kListName)) {
     installDir = ownFolder;
   } else if (recorded.empty()) {
     PrintLine("Get Install Dir Failed!");

@@ -15,6 +15,7 @@
 
 #include "Install/RegistryValues.h"
 #include "Platform/Command.h"
+#include "Platform/Windows.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/TempDir.h"
 
@@ -156,9 +157,30 @@ class InstallEndToEnd : public ::testing::Test {
     return fields;
   }
 
+  // Stops the product and waits until it has ended (and released its instance key).
   void StopProduct() {
-    if (!productPid.empty()) std::system(("kill " + productPid + " 2>/dev/null").c_str());
+    if (!productPid.empty()) {
+      std::system(("kill " + productPid + " 2>/dev/null").c_str());
+      const std::string alive = "kill -0 " + productPid + " 2>/dev/null";
+      testsupport::WaitFor([&] { return std::system(alive.c_str()) != 0; });
+    }
     productPid.clear();
+  }
+
+  // Runs the installed uninstaller as its start-menu shortcut does, from its own folder.
+  int RunUninstaller(const fs::path& dir, const std::string& arguments, std::string& out) {
+    static int runs = 0;
+    fs::path output = root.path() / ("uninstall-" + std::to_string(++runs) + ".txt");
+    int status = testsupport::RunCommand(
+        "cd \"" + dir.string() + "\" && ./Uninstall.exe " + arguments, output);
+    out = ReadFile(output);
+    return status;
+  }
+
+  // Everything of ours the installer makes outside the installation folder.
+  std::vector<fs::path> Links() const {
+    fs::path menu = home / ".local/share/applications/Zaza Zivezuva";
+    return {home / "Desktop/ZazaZivezuva.lnk", menu / "ZazaZivezuva.lnk", menu / "Uninstall.lnk"};
   }
 
   // Whatever this test started from its folders (a product whose start was never seen, say).
@@ -290,7 +312,7 @@ TEST_F(InstallEndToEnd, InstalledUninstallerRemovesWhatTheInstallerPutAndNothing
   // Started as the start-menu shortcut starts it: from its own folder.
   platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   int uninstallStatus = testsupport::RunCommand(
-      "cd \"" + dir.string() + "\" && ./Uninstall.exe", root.path() / "uninstall.txt");
+      "cd \"" + dir.string() + "\" && ./Uninstall.exe /S", root.path() / "uninstall.txt");
   platform::SetEnvironment("COMSPEC", nullptr);
   std::string uninstallOut = ReadFile(root.path() / "uninstall.txt");
   EXPECT_EQ(uninstallStatus, 0);
@@ -311,6 +333,70 @@ TEST_F(InstallEndToEnd, InstalledUninstallerRemovesWhatTheInstallerPutAndNothing
   std::string value;
   EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
   EXPECT_FALSE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
+}
+
+// Two installations: A, whose record was lost, and B installed later. Each uninstaller removes
+// its own installation; the record and the shortcuts go with B's.
+TEST_F(InstallEndToEnd, EachInstalledUninstallerRemovesItsOwnInstallation) {
+  const fs::path a = root.path() / "first place" / "Zaza Zivezuva";
+  const fs::path b = root.path() / "second place" / "Zaza Zivezuva";
+  fs::create_directories(a.parent_path());
+  fs::create_directories(b.parent_path());
+  const fs::path launches = home / ".local/share/Zaza Zivezuva/launches.log";
+
+  UseDocuments("root.sigBtnCustomInstallClicked()", a.string());
+  int status = -1;
+  std::string out = RunInstaller(status);
+  ASSERT_EQ(status, 0) << out;
+  ExpectInstalledIn(a, out, true);
+
+  // The product runs: its uninstaller removes nothing and says so, asked or silent.
+  for (const char* arguments : {"", "/S"}) {
+    std::string uninstallOut;
+    EXPECT_EQ(RunUninstaller(a, arguments, uninstallOut), 2) << uninstallOut;
+    EXPECT_NE(uninstallOut.find("Zaza Zivezuva is running. Please turn off and try again!"),
+              std::string::npos)
+        << uninstallOut;
+    EXPECT_TRUE(fs::is_regular_file(a / "ZazaZivezuva.exe"));
+    EXPECT_TRUE(fs::is_regular_file(a / "Uninstall.xml"));
+    std::string value;
+    EXPECT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  }
+  StopProduct();
+
+  // A's record is lost; B is installed into its own folder.
+  SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Zaza Zivezuva");
+  fs::remove(launches);
+  UseDocuments("root.sigBtnCustomInstallClicked()", b.string());
+  out = RunInstaller(status);
+  ASSERT_EQ(status, 0) << out;
+  ExpectInstalledIn(b, out, true);
+  StopProduct();
+
+  // A's uninstaller: A goes whole, B keeps its files, record and shortcuts.
+  std::string uninstallOut;
+  EXPECT_EQ(RunUninstaller(a, "/S", uninstallOut), 0) << uninstallOut;
+  EXPECT_FALSE(fs::exists(a)) << uninstallOut;
+  EXPECT_TRUE(fs::is_regular_file(b / "ZazaZivezuva.exe"));
+  EXPECT_TRUE(fs::is_regular_file(b / "Uninstall.exe"));
+  EXPECT_TRUE(fs::is_regular_file(b / "Uninstall.xml"));
+  std::string value;
+  ASSERT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_EQ(value, b.string());
+  for (const fs::path& link : Links()) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(link))) << link;
+  }
+
+  // B's uninstaller: nothing of ours is left anywhere.
+  EXPECT_EQ(RunUninstaller(b, "/S", uninstallOut), 0) << uninstallOut;
+  EXPECT_FALSE(fs::exists(b)) << uninstallOut;
+  for (const fs::path& link : Links()) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
+  }
+  EXPECT_FALSE(fs::exists(home / ".local/share/applications/Zaza Zivezuva"));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "DesktopLink", value));
 }
 
 // Failures shown to the user: the run is played by a build of the installer that answers the

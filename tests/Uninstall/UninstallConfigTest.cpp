@@ -38,6 +38,9 @@ TEST(UninstallConfigTest, LinesGiveTheirTopLevelNames) {
       {"lines too short for a tag are skipped", "a\n<f\n\n<d>d\n", {"d"}, {}},
       {"closing text becomes part of the name", "<f>a.txt</f>\n", {}, {"a.txt</f>"}},
       {"empty file", "", {}, {}},
+      {"a byte-order mark does not swallow the first entry",
+       "\xEF\xBB\xBF<d>first\r\n<f>second.txt\r\n", {"first"}, {"second.txt"}},
+      {"a byte-order mark only at the very start", "<d>a\n\xEF\xBB\xBF<d>b\n", {"a"}, {}},
   };
   TempDir folder;
   for (const Case& c : cases) {
@@ -55,6 +58,30 @@ TEST(UninstallConfigTest, LinesGiveTheirTopLevelNames) {
   ParseUninstallConfig((folder.path() / "Uninstall.xml").string(), ordered);
   EXPECT_EQ(sorted, std::vector<std::string>(ordered.topDirectories.begin(),
                                              ordered.topDirectories.end()));
+}
+
+TEST(UninstallConfigTest, ListsBeyondTheBoundsAreRefusedWhole) {
+  TempDir folder;
+  const auto list = folder.path() / "Uninstall.xml";
+  struct Bound {
+    const char* label;
+    std::string content;
+    ListReading expected;
+  } bounds[] = {
+      {"longest line allowed", "<d>a\n<f>" + std::string(kMaxListLineBytes - 3, 'x') + "\n",
+       ListReading::kRead},
+      {"one byte more", "<d>a\n<f>" + std::string(kMaxListLineBytes - 2, 'x') + "\n",
+       ListReading::kLineTooLong},
+      {"largest file allowed", "<d>a\n" + std::string(kMaxListBytes - 5, '\n'), ListReading::kRead},
+      {"one byte more", "<d>a\n" + std::string(kMaxListBytes - 4, '\n'), ListReading::kTooLarge},
+  };
+  for (const Bound& b : bounds) {
+    SCOPED_TRACE(b.label);
+    MakeFile(list, b.content);
+    UninstallConfig config;
+    EXPECT_EQ(b.expected, ReadUninstallConfig(list.string(), config));
+    EXPECT_EQ(b.expected == ListReading::kRead, config.topDirectories.count("a") == 1);
+  }
 }
 
 TEST(UninstallConfigTest, MissingFileAddsNothing) {
