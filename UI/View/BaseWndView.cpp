@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariant>
 
 #include "Framework/SearchPaths.h"
 #include "Log/Logging.h"
@@ -14,6 +15,10 @@ QQmlApplicationEngine* QmlEngine = nullptr;
 void RegisterViewClass(const std::string& className, ViewFactory factory) {
   if (ViewClassRegistry == nullptr) ViewClassRegistry = new ViewClassMap;
   ViewClassRegistry->emplace(className, factory);
+}
+
+void BaseWndView::SetRootText(const char* property, const std::string& text) {
+  if (window != nullptr) window->setProperty(property, QVariant(QString::fromStdString(text)));
 }
 
 BaseWndView* BaseWndView::Create(const char* name) {
