@@ -11,6 +11,9 @@ packages=(
   libspdlog-dev libfmt-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev p7zip-full xvfb xauth imagemagick zip
   fonts-dejavu-core fonts-droid-fallback
+  # The windows' fonts for Devanagari, Thai, Arabic and Nastaliq Urdu (and Noto Sans for Latin),
+  # and xdg-open, which opens the agreement page.
+  fonts-noto-core xdg-utils
   # The 32-bit Windows build of the Qt-free parts (GoogleTest is built from its sources there)
   # and Wine to run its tests.
   g++-mingw-w64-i686-posix googletest wine wine32
