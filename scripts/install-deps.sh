@@ -9,7 +9,7 @@ packages=(
   qml-module-qtquick-templates2 qml-module-qtquick-layouts qml-module-qtquick-dialogs
   qml-module-qt-labs-platform qml-module-qtgraphicaleffects
   libspdlog-dev libfmt-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
-  libgtest-dev p7zip-full xvfb xauth imagemagick zip
+  libgtest-dev p7zip-full libzip-dev xvfb xauth imagemagick zip
   fonts-dejavu-core fonts-droid-fallback
   # The 32-bit Windows build of the Qt-free parts (GoogleTest is built from its sources there)
   # and Wine to run its tests.
