@@ -26,7 +26,7 @@ const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
 fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
 fs::path BinaryDir() { return fs::path(std::getenv("ZAZA_BINARY_DIR")); }
 
-// Every entry below `root`: its kind, and for a file its size, content digest and exec bit.
+// Every entry below `root`: its kind, and for a file its size and content digest.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -38,7 +38,11 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     } else {
       std::string content = ReadFile(entry.path());
       kind = std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string>()(content));
-      if ((entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) kind += " +x";
+      // Only the program must be executable; data files keep what their source had.
+      if (entry.path().filename() == "ZazaZivezuvaInstall" &&
+          (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) {
+        kind += " +x";
+      }
     }
     entries[fs::relative(entry.path(), root).string()] = kind;
   }
