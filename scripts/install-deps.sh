@@ -13,6 +13,9 @@ run_packages=(
   qml-module-qt-labs-platform qml-module-qtgraphicaleffects
   libspdlog-dev libfmt-dev p7zip-full libzip-dev
   fonts-dejavu-core fonts-droid-fallback
+  # The windows' fonts for Devanagari, Thai, Arabic and Nastaliq Urdu (and Noto Sans for Latin),
+  # and xdg-open, which opens the agreement page.
+  fonts-noto-core xdg-utils
 )
 # Tests, benchmarks, the Update library, fuzzing (clang), screenshots (Xvfb), and the 32-bit
 # Windows build of the Qt-free parts (GoogleTest is built from its sources there) with Wine
