@@ -58,7 +58,7 @@ class RemovalDirectory {
   // Deletes a file or a link (to a file or a directory) named `name`.
   int RemoveEntry(const std::string& name) const;
   // Deletes the empty directory `name`; a link in its place is removed as the link.
-  int RemoveDirectory(const std::string& name) const;
+  int RemoveSubdirectory(const std::string& name) const;
   // Deletes this directory, emptied, which `parent` holds as `name`, and closes it. The
   // directory's own blocks are freed when it is closed, after its parent is released again, so
   // that removals on several threads overlap their waits for the disk.

@@ -341,11 +341,11 @@ int RunUninstall(const UninstallOptions& options) {
       RemoveEmptyStartMenuFolder(startMenuLink);
     }
     SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey);
+    RemoveCompatibilityMark(ownPath);
   } else {
     PrintLine("The install record names another folder (" + recorded + "): kept.");
   }
   PrintLine("Delete Install Dir Sucess!");
-  RemoveCompatibilityMark(ownPath);
   if (!options.silent) ShowBox(UninstallText("uninstall_done"), MB_OK | MB_ICONINFORMATION);
 
   // The program file last: where a running program may delete its own file, it does; where not,

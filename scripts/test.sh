@@ -31,6 +31,16 @@ if ! build/fuzz/bin/ArchiveFuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2
 else
   tail -n 1 build/fuzz/fuzz.log
 fi
+# The same for the uninstaller's list: random lists over a scratch installation with links to a
+# marker folder beside it.
+mkdir -p build/fuzz/uninstall-corpus
+if ! build/fuzz/bin/UninstallListFuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2048 \
+    build/fuzz/uninstall-corpus build/fuzz/uninstall-fuzz-seeds >build/fuzz/uninstall-fuzz.log 2>&1; then
+  tail -n 60 build/fuzz/uninstall-fuzz.log
+  status=1
+else
+  tail -n 1 build/fuzz/uninstall-fuzz.log
+fi
 
 echo "=== mingw: configure and build (32-bit Windows, Qt-free parts)"
 cmake --preset mingw >/dev/null

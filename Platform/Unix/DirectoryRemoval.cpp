@@ -212,7 +212,7 @@ int RemovalDirectory::RemoveEntry(const std::string& name) const {
   return ::unlinkat(dir, name.c_str(), 0) == 0 ? kRemovalDone : RemovalError(errno);
 }
 
-int RemovalDirectory::RemoveDirectory(const std::string& name) const {
+int RemovalDirectory::RemoveSubdirectory(const std::string& name) const {
   const int dir = Fd(handle_);
   struct stat st;
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return RemovalError(errno);
@@ -225,7 +225,7 @@ int RemovalDirectory::RemoveDirectory(const std::string& name) const {
 }
 
 int RemovalDirectory::RemoveSelf(const RemovalDirectory& parent, const std::string& name) {
-  int result = parent.RemoveDirectory(name);
+  int result = parent.RemoveSubdirectory(name);
   *this = RemovalDirectory();
   return result;
 }

@@ -4,6 +4,8 @@
 // itself, never entered, and deleted as itself.
 #include "Platform/DirectoryRemoval.h"
 
+#include <utility>
+
 #include "Platform/Windows.h"
 
 namespace platform {
@@ -140,7 +142,7 @@ Status OpenRelative(HANDLE parent, const std::string& name, ACCESS_MASK access, 
   if (wide.empty() || wide.size() > 32767) return static_cast<Status>(0xC0000033);
   NativeString objectName{static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
                           static_cast<USHORT>(wide.size() * sizeof(wchar_t)), &wide[0]};
-  NativeAttributes attributes{sizeof(NativeAttributes), parent, &objectName, kCaseInsensitive,
+  NativeAttributes attributes{static_cast<ULONG>(sizeof(NativeAttributes)), parent, &objectName, kCaseInsensitive,
                               nullptr, nullptr};
   NativeIoStatus io{};
   return api.createFile(handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll,
@@ -155,6 +157,10 @@ bool Describe(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 // Deletes what `handle` names (opened with DELETE access) when it is closed.
 int DeleteByHandle(HANDLE handle) {
   const NativeApi& api = Api();
+  if (api.setInformation == nullptr) {
+    CloseHandle(handle);
+    return kRemovalRefused;
+  }
   NativeIoStatus io{};
   BOOLEAN remove = TRUE;
   Status status = api.setInformation(handle, &io, &remove, sizeof remove, kDispositionInformation);
@@ -306,7 +312,7 @@ int RemovalDirectory::RemoveEntry(const std::string& name) const {
   return DeleteByHandle(handle);
 }
 
-int RemovalDirectory::RemoveDirectory(const std::string& name) const {
+int RemovalDirectory::RemoveSubdirectory(const std::string& name) const {
   HANDLE handle = nullptr;
   Status status = OpenRelative(AsHandle(handle_), name, DELETE | FILE_READ_ATTRIBUTES, 0, &handle);
   if (status < 0) return RemovalError(status);
@@ -316,7 +322,7 @@ int RemovalDirectory::RemoveDirectory(const std::string& name) const {
 int RemovalDirectory::RemoveSelf(const RemovalDirectory& parent, const std::string& name) {
   // Windows deletes a directory only when no handle to it is left open.
   *this = RemovalDirectory();
-  return parent.RemoveDirectory(name);
+  return parent.RemoveSubdirectory(name);
 }
 
 bool SameDirectory(const std::string& first, const std::string& second) {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The real Uninstall.exe under Wine, run from a real installation folder: the record in the
-# user's registry, the listed content, the shortcuts and the program file itself must go; what
-# the list does not name must stay. A second run with a read-only listed file must leave
-# everything in place. Checks are made from Linux after Wine has finished (wineserver -w).
+# The real Uninstall.exe under Wine, run silently (/S) from a real installation folder: the record
+# in the user's registry, the listed content and the program file itself must go (the last by the
+# real command interpreter), and the folder when nothing is left in it; what the list does not
+# name must stay, and so must files at the recorded shortcut paths that are no shortcuts into the
+# folder. A run with a read-only listed file must leave everything in place. A second copy in
+# another folder removes its own installation only and leaves the record of the first. Checks are
+# made from Linux after Wine has finished (wineserver -w).
 #
 # usage: UninstallEndToEnd.sh <wine-run.sh> <Uninstall.exe> <work folder>
 set -euo pipefail
@@ -64,10 +67,15 @@ setup() {
 echo "--- a listed file that cannot be removed: nothing else changes"
 setup
 chmod a-w "$install/ZazaZivezuva.exe"
-(cd "$install" && "$run" "$(windows_path "$install/Uninstall.exe")" > "$work/failed-run.txt" 2>&1)
+failed_status=0
+(cd "$install" && "$run" "$(windows_path "$install/Uninstall.exe")" /S > "$work/failed-run.txt" 2>&1) \
+  || failed_status=$?
 wait_for_wine
 cat "$work/failed-run.txt"
 check "failure line printed" grep -q "Delete Install Dir Failed!" "$work/failed-run.txt"
+check "failure exit status" test "$failed_status" -eq 1
+check "failure told in words" grep -q "ZazaZivezuva.exe is in use by another program or is read-only" \
+  "$work/failed-run.txt"
 check "record kept" reg query "$key" /v InstallDir
 check "list kept" test -f "$install/Uninstall.xml"
 check "shortcuts kept" test -f "$desktop/ZazaZivezuva.lnk" -a -f "$start_menu/Uninstall.lnk"
@@ -77,9 +85,11 @@ chmod u+w "$install/ZazaZivezuva.exe"
 
 echo "--- success"
 setup
-(cd "$work" && "$run" "$(windows_path "$install/Uninstall.exe")" > "$work/run.txt" 2>&1)
+status=0
+(cd "$work" && "$run" "$(windows_path "$install/Uninstall.exe")" /S > "$work/run.txt" 2>&1) || status=$?
 wait_for_wine
 cat "$work/run.txt"
+check "success exit status" test "$status" -eq 0
 check "success line printed" grep -q "Delete Install Dir Sucess!" "$work/run.txt"
 check "listed directory gone" test ! -e "$install/Plugins"
 check "listed files gone" test ! -e "$install/ZazaZivezuva.exe" -a ! -e "$install/Resources/readme.txt" \
@@ -87,12 +97,46 @@ check "listed files gone" test ! -e "$install/ZazaZivezuva.exe" -a ! -e "$instal
 check "unlisted content kept" test -f "$install/Kept/user-notes.txt" -a -f "$install/settings.ini"
 check "installation folder kept" test -d "$install"
 check "list gone" test ! -e "$install/Uninstall.xml"
-check "desktop shortcut gone" test ! -e "$desktop/ZazaZivezuva.lnk"
-check "start-menu shortcut gone" test ! -e "$start_menu/Uninstall.lnk"
+check "no-shortcut files at the recorded paths kept" \
+  test -f "$desktop/ZazaZivezuva.lnk" -a -f "$start_menu/Uninstall.lnk"
 check "registry key gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
-check "compatibility record written" \
-  bash -c "\"$run\" reg query '$compat' 2>/dev/null | grep -qi 'Uninstall.exe'"
+check "compatibility record of the removed program gone" \
+  bash -c "! \"$run\" reg query '$compat' 2>/dev/null | grep -qi 'Zaza Zivezuva.Uninstall.exe'"
 check "program file deleted by the command interpreter" test ! -e "$install/Uninstall.exe"
+
+echo "--- a second copy in another folder removes its own installation only"
+setup
+rm -f "$install/Kept/user-notes.txt" "$install/settings.ini"
+rmdir "$install/Kept"
+other="$work/Other Place/Zaza Zivezuva"
+rm -rf "$work/Other Place"
+mkdir -p "$other/Plugins"
+cp "$uninstaller" "$other/Uninstall.exe"
+printf 'x' > "$other/ZazaZivezuva.exe"
+printf 'x' > "$other/Plugins/b.dll"
+printf '<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>Plugins\r\n' > "$other/Uninstall.xml"
+status=0
+(cd "$work" && "$run" "$(windows_path "$other/Uninstall.exe")" /S > "$work/other-run.txt" 2>&1) \
+  || status=$?
+wait_for_wine
+cat "$work/other-run.txt"
+check "second copy: exit status" test "$status" -eq 0
+check "second copy: its folder gone, program deleted by the command interpreter" \
+  test ! -e "$other"
+check "second copy: the first installation untouched" \
+  test -f "$install/ZazaZivezuva.exe" -a -f "$install/Plugins/a.dll" -a -f "$install/Uninstall.xml" \
+  -a -f "$install/Uninstall.exe"
+check "second copy: the record of the first kept" reg query "$key" /v InstallDir
+
+echo "--- the first copy then removes its installation, its record and its folder"
+status=0
+(cd "$work" && "$run" "$(windows_path "$install/Uninstall.exe")" /S > "$work/first-run.txt" 2>&1) \
+  || status=$?
+wait_for_wine
+cat "$work/first-run.txt"
+check "first copy: exit status" test "$status" -eq 0
+check "first copy: record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
+check "first copy: emptied folder gone with the program" test ! -e "$install"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
