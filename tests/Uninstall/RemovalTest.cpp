@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Lines.h"
@@ -191,13 +192,38 @@ TEST_F(RemovalTest, LinksAreRemovedAsLinksAndTheirTargetsStay) {
   EXPECT_TRUE(fs::exists(Outside() / "precious.txt"));
 }
 
+// Junctions (made by the real command interpreter) are reparse points: removed themselves,
+// never entered, whether inside a listed folder or at one.
+TEST_F(RemovalTest, JunctionsAreRemovedAsThemselvesNeverEntered) {
+  if (fs::path::preferred_separator != L'\\') {
+    GTEST_SKIP() << "junctions are Windows' own (mounted folders: RemovalAttackTest)";
+  }
+  MakeFile(Outside() / "tree" / "inner.txt", "keep");
+  Make("plugins/a.dll");
+  auto junction = [&](const fs::path& at) {
+    std::string command = "mklink /J \"" + at.string() + "\" \"" + (Outside() / "tree").string() +
+                          "\" > NUL 2>&1";
+    return platform::RunShellCommand(command.c_str()) == 0 && fs::exists(at / "inner.txt");
+  };
+  if (!junction(At("plugins/junction")) || !junction(At("linked"))) {
+    GTEST_SKIP() << "the command interpreter makes no junctions here";
+  }
+  List("<d>plugins\n<d>linked\n");
+  EXPECT_TRUE(Remove());
+  EXPECT_FALSE(Exists("plugins"));
+  EXPECT_FALSE(Exists("linked"));
+  EXPECT_TRUE(fs::exists(Outside() / "tree" / "inner.txt"));
+}
+
 TEST_F(RemovalTest, TreesDeeperThanTheClassicPathLimitAreRemovedWhole) {
   // More than 3000 bytes deep: the removal walks by handle and builds no such path.
   std::string deep = "deep";
   for (int level = 0; level < 80; ++level) deep += "/" + std::string(40, 'd');
   fs::path file = At(deep + "/file.txt");
   // Windows reaches such a path only in its long form.
-  if (fs::path::preferred_separator == L'\\') file = fs::path(L"\\\\?\\" + file.wstring());
+  if (fs::path::preferred_separator == L'\\') {
+    file = fs::path(L"\\\\?\\" + fs::path(file).make_preferred().wstring());
+  }
   fs::create_directories(file.parent_path());
   MakeFile(file, "content");
   ASSERT_TRUE(fs::exists(file));
