@@ -100,8 +100,9 @@ check "list gone" test ! -e "$install/Uninstall.xml"
 check "no-shortcut files at the recorded paths kept" \
   test -f "$desktop/ZazaZivezuva.lnk" -a -f "$start_menu/Uninstall.lnk"
 check "registry key gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
+program_value=$(windows_path "$install/Uninstall.exe")
 check "compatibility record of the removed program gone" \
-  bash -c "! \"$run\" reg query '$compat' 2>/dev/null | grep -qi 'Zaza Zivezuva.Uninstall.exe'"
+  bash -c "! \"$run\" reg query '$compat' 2>/dev/null | grep -qiF '$program_value'"
 check "program file deleted by the command interpreter" test ! -e "$install/Uninstall.exe"
 
 echo "--- a second copy in another folder removes its own installation only"
