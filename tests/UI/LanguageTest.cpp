@@ -545,3 +545,38 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
   EXPECT_TRUE(question.startsWith("Stop the installation?")) << question.toStdString();
   EXPECT_FALSE(std::filesystem::exists(target / "ZazaZivezuva.exe")) << "rolled back";
 }
+
+// A window that waits draws nothing: the opening pulse ends, and during an installation a
+// progress report that changes neither the percentage nor the bar's pixels draws no frame.
+using IdleWindows = Languages;
+
+TEST_F(IdleWindows, DrawOnlyWhatChanges) {
+  Open("en_US");
+  int frames = 0;
+  QObject::connect(quickWindow, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+  QObject::connect(customWindow, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+
+  ShowActive(quickWindow);
+  // The pulse lasts under three seconds; after it the window is still.
+  uitest::ProcessEventsFor(3000);
+  frames = 0;
+  uitest::ProcessEventsFor(1000);
+  EXPECT_EQ(frames, 0) << "the quick-install window keeps drawing while idle";
+  quickWindow->hide();
+
+  ShowActive(customWindow);
+  customWindow->setProperty("btn_be_enabled", false);
+  customWindow->setProperty("installing", true);
+  CustomInstalWndView* view = custom->mpCustomInstalWndView;
+  emit view->sigInstallProcess(0.5);
+  uitest::ProcessEventsFor(1000);
+  frames = 0;
+  uitest::ProcessEventsFor(300);
+  EXPECT_EQ(frames, 0) << "settled";
+  for (int step = 1; step <= 100; ++step) emit view->sigInstallProcess(0.5 + step * 1e-6);
+  uitest::ProcessEventsFor(300);
+  EXPECT_EQ(frames, 0) << "reports that change nothing visible drew frames";
+  emit view->sigInstallProcess(0.51);
+  EXPECT_TRUE(uitest::WaitUntil([&frames] { return frames > 0; }, 2000))
+      << "a new percentage is drawn";
+}
