@@ -126,6 +126,9 @@ int main() {
   for (const char* entry : {"QML", "Locale", "Zaza Zivezuva.zip"}) {
     fs::create_symlink(stage / "Resources" / entry, work / "run/Resources" / entry);
   }
+  // A copy of the program beside them: it reads the Resources and writes its log beside itself.
+  fs::copy_file(stage / "ZazaZivezuvaInstall", work / "run/ZazaZivezuvaInstall");
+  fs::create_symlink(stage / "7z.dll", work / "run/7z.dll");
   std::ofstream(work / "bare.qml") << "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
                                       "Window { width: 720; height: 460; visible: true; "
                                       "color: \"#14121f\" }\n";
@@ -148,7 +151,7 @@ int main() {
   std::vector<double> installer, bare;
   for (int round = 0; round < kRounds; ++round) {
     installer.push_back(
-        IdleCpuPercent({(stage / "ZazaZivezuvaInstall").string()}, work / "run"));
+        IdleCpuPercent({(work / "run/ZazaZivezuvaInstall").string()}, work / "run"));
     bare.push_back(IdleCpuPercent({BARE_WINDOW_PATH, (work / "bare.qml").string()}, work));
   }
   std::printf("idle window, CPU over %d s after %d s to settle (medians of %d):\n", kMeasureSeconds,
