@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "Platform/Paths.h"
@@ -71,13 +70,14 @@ fs::path ExistingFolder(const std::string& utf8) {
   return folder;
 }
 
-// Whether a new file can be made in the folder: the one sure test on every platform.
-bool CanWriteIn(const fs::path& folder) {
-  const fs::path probe = folder / ".zaza-write-probe";
-  { std::ofstream file(probe); if (!file) return false; }
+// Whether the folder's mode lets anyone write in it. Read from its attributes, never by writing a
+// probe: after a rollback nothing may change, not even a folder's time.
+bool WritableFolder(const fs::path& folder) {
   std::error_code error;
-  fs::remove(probe, error);
-  return true;
+  const fs::perms mode = fs::status(folder, error).permissions();
+  if (error) return true;
+  return (mode & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) !=
+         fs::perms::none;
 }
 
 bool DiskIsFull(const fs::path& folder) {
@@ -138,9 +138,10 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
   if (const char* key = KeyOfSystemError(code)) return {key, Detail(item, codeText)};
 
   // The message does not say why a file could not be made: the folder does.
-  const fs::path folder = ExistingFolder(item);
+  const bool makingAFile = Contains(message, "output file") || Contains(message, "Cannot create");
+  const fs::path folder = makingAFile ? ExistingFolder(item) : fs::path();
   if (!folder.empty()) {
-    if (!CanWriteIn(folder)) return {kNoPermissionKey, Detail(folder.u8string(), codeText)};
+    if (!WritableFolder(folder)) return {kNoPermissionKey, Detail(folder.u8string(), codeText)};
     if (DiskIsFull(folder)) return {kDiskFullKey, Detail(folder.u8string(), codeText)};
     if (Contains(message, "output file") && Exists(item)) {
       return {kFileInUseKey, Detail(item, codeText)};

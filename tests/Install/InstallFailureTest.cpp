@@ -118,14 +118,13 @@ TEST(InstallFailureText, EachFailureGetsItsSentenceAndADetailWithThePathAndTheCo
             std::string(kPackageDamagedKey));
 }
 
-// Without a code that says why, a folder where no file can be made is a permission failure. Root
-// writes everywhere, so this runs only for other users.
+// Without a code that says why, a folder whose mode forbids writing is a permission failure, also
+// for a user (root) whom the mode does not stop.
 TEST(InstallFailureText, ReadOnlyFolderIsAPermissionFailure) {
   testsupport::TempDir temp;
   const fs::path locked = temp.path() / "locked";
   fs::create_directories(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  const bool rootWrites = std::ofstream(locked / "probe").good();
   FailureContext context;
   context.installDir = locked.u8string();
   context.currentItem = "ZazaZivezuva.exe";
@@ -133,7 +132,6 @@ TEST(InstallFailureText, ReadOnlyFolderIsAPermissionFailure) {
       "Cannot open output file " + locked.string() + "/ZazaZivezuva.exe (error code: -2147467260)",
       context);
   fs::permissions(locked, fs::perms::owner_all);
-  if (rootWrites) GTEST_SKIP() << "this user writes into read-only folders";
   EXPECT_EQ(report.key, std::string(kNoPermissionKey));
   EXPECT_EQ(report.detail, locked.u8string() + " (0x80004004)");
 }
