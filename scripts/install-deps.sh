@@ -14,6 +14,8 @@ packages=(
   # The 32-bit Windows build of the Qt-free parts (GoogleTest is built from its sources there)
   # and Wine to run its tests.
   g++-mingw-w64-i686-posix googletest wine wine32
+  # Debian source packages fetched for the Windows build (the codec library, Qt for Windows).
+  dpkg-dev perl xz-utils
 )
 
 sudo_cmd=()
