@@ -39,7 +39,7 @@ export CCACHE_DIR=$work/ccache CCACHE_MAXSIZE=5G
 
 fetch() { # package -> unpacked folder (fetched once)
   local d
-  d=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-5.15.8*" 2>/dev/null | head -n1)
+  d=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-5.15.8*" 2>/dev/null | head -n1 || true)
   if [ -z "$d" ] || [ ! -f "$d/.zaza-fetched" ]; then
     d=$(bash "$here/debian-source.sh" "$1" "$work/src")
     d=$(tail -n1 <<<"$d")
