@@ -44,8 +44,9 @@ class ArchiveExtractTest : public ScratchTest {
   std::string makePackage() {
     for (const auto& [name, data] : kPackageFiles) writeFile(at("src/" + name), data);
     fs::create_directories(pathOf(at("src/emptydir")));
+    // Files only: the C runtime of Windows cannot set a folder's time.
     for (const auto& entry : fs::recursive_directory_iterator(pathOf(at("src")))) {
-      fs::last_write_time(entry.path(), kTime);
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), kTime);
     }
     std::string zip = at("package.zip");
     EXPECT_TRUE(run(sevenZip("a -tzip \"" + zip + "\" \"" + at("src") + "/*\"")));
