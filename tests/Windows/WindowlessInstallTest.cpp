@@ -65,9 +65,17 @@ class WindowlessInstallTest : public ScratchTest {
 
 TEST_F(WindowlessInstallTest, UnpackedPackageAndRecordAreRemovedByTheRealUninstaller) {
   // The product package laid out by the package build's own tool, with the real Windows
-  // uninstaller; its product program is not run here (the sample product needs Qt).
+  // uninstaller and its list as the packaging tool writes it (one line per top-level name). The
+  // product program is not run here: a copy of the uninstaller stands in (the sample product
+  // needs Qt).
   const std::string content = at("content");
-  ASSERT_TRUE(run("package_content.exe \"" + content + "\" \"" UNINSTALL_PATH "\" \"" UNINSTALL_PATH "\" 2 60"));
+  ASSERT_TRUE(run("package_content.exe \"" + content + "\" \"" UNINSTALL_PATH "\" 2 60"));
+  fs::copy_file(pathOf(UNINSTALL_PATH), pathOf(content + "/Uninstall.exe"));
+  std::string list;
+  for (const auto& entry : fs::directory_iterator(pathOf(content))) {
+    list += (entry.is_directory() ? "<d>" : "<f>") + entry.path().filename().u8string() + "\r\n";
+  }
+  writeFile(content + "/Uninstall.xml", list);
   const std::string zip = at("Resources/Zaza Zivezuva.zip");
   fs::create_directories(pathOf(at("Resources")));
   ASSERT_TRUE(run(sevenZip("a -tzip \"" + zip + "\" \"" + content + "/*\"")));
