@@ -28,7 +28,7 @@ class ZlibHelper {
   // Files written so far (unpacking thread).
   uint64_t filesUnpacked() const { return files; }
 
-  std::string archivePath;  // resolved against the current directory
+  std::string archivePath;  // UTF-8, resolved against the current directory
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;
