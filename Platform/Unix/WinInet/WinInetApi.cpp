@@ -249,6 +249,7 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
     settings.body.assign(static_cast<const char*>(optional), optionalLength);
   }
   settings.followRedirects = (request->flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+  settings.allowHttpsToHttp = (request->flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0;
   settings.accessType = session.accessType;
   settings.proxy = session.proxy;
   settings.proxyBypass = session.proxyBypass;
