@@ -1,5 +1,7 @@
 #include "Update/HttpManager.h"
 
+#include "Platform/Windows.h"
+
 #include <cstring>
 #include <new>
 

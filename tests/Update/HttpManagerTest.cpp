@@ -1,6 +1,8 @@
 // HttpManager through the shared library against real servers on the loopback interface.
 #include "Update/HttpManager.h"
 
+#include "Platform/Windows.h"
+
 #include "tests/Update/LoopbackServers.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +285,15 @@ TEST_F(HttpManagerTest, ExampleProgramDownloadsToAFile) {
                                     dir.file("log404.txt")),
             1);
   EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // The program links the library alone and reads the reason of a failure from it.
+  servers->TrustTestAuthority(false);
+  EXPECT_EQ(testsupport::RunCommand(program + " https://127.0.0.1/hello '" + missing + "'",
+                                    dir.file("logca.txt")),
+            1);
+  EXPECT_NE(testsupport::ReadFile(dir.file("logca.txt")).find("request failed (error 12045)"),
+            std::string::npos)
+      << testsupport::ReadFile(dir.file("logca.txt"));
 }
 
 TEST(CharToWCharTest, DecodesTheAnsiCodePage) {
