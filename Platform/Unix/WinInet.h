@@ -72,6 +72,7 @@ typedef HINTERNET* LPHINTERNET;
 
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+#define INTERNET_OPTION_URL 34
 
 typedef enum {
   INTERNET_SCHEME_UNKNOWN = -1,
@@ -158,3 +159,7 @@ BOOL InternetQueryDataAvailable(HINTERNET file, LPDWORD bytesAvailable, DWORD fl
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
 // Only the connect and receive timeouts (milliseconds, a DWORD) are supported.
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
+// The two timeouts, and INTERNET_OPTION_URL of a request: its URL, after a send the one the
+// response came from (redirects followed). Too small a buffer fails with
+// ERROR_INSUFFICIENT_BUFFER and the size needed in bytes.
+BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD bufferLength);

@@ -270,6 +270,12 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
   return length;
 }
 
+std::string HttpTransfer::EffectiveUrl() const {
+  const char* url = nullptr;
+  if (easy != nullptr) curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+  return url != nullptr ? url : std::string();
+}
+
 DWORD HttpTransfer::CheckHead(bool followed) {
   std::string length;
   bool seen = false;

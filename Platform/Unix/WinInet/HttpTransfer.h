@@ -62,6 +62,8 @@ class HttpTransfer {
   DWORD Read(char* buffer, DWORD size, DWORD* read);
 
   bool HasResponse() const { return headComplete; }
+  // The URL of the latest request the transfer made (after redirects); empty before Start.
+  std::string EffectiveUrl() const;
   const ResponseHead& head() const { return response; }
 
  private:
