@@ -27,10 +27,14 @@ CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
       static_cast<CustomInstalWndView*>(BaseWndView::Create("CustomInstalWndView"));
   JoinControllerList(CustomControllers, this);
   LoadWindowTexts();
+  SetWindowCloseGuard([this] { return AllowWindowClose(); });
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
-  // An installation still running finishes before the view it reports to goes away.
+  SetWindowCloseGuard(nullptr);
+  // An installation still running is stopped and rolled back before the view it reports to
+  // goes away.
+  if (unpacker != nullptr && installRunning) unpacker->cancelRequested = true;
   if (worker.joinable()) worker.join();
   LeaveControllerList(CustomControllers, this);
   delete mpCustomInstalWndView;
@@ -48,6 +52,7 @@ void CustomInstalWndViewCtrl::LoadWindowTexts() {
   alertText = texts->Get("alert_auto_update_pop");
   alertYesText = texts->Get("alert_yes_bt");
   alertNoText = texts->Get("alert_no_bt");
+  cancelQuestionText = texts->Get("install_cancel_question");
 }
 
 void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
