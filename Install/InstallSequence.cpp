@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 
+#include "Framework/ProgramFolder.h"
 #include "Install/InstallJournal.h"
 #include "Install/InstallSettings.h"
 #include "Install/InstallTransaction.h"
@@ -127,7 +128,7 @@ void CustomInstalWndViewCtrl::StartInstall() {
   // damaged package is told to the user at once.
   std::unique_ptr<ZlibHelper> helper;
   try {
-    helper = std::make_unique<ZlibHelper>(kPackagePath, dir);
+    helper = std::make_unique<ZlibHelper>(ResourcePath(kPackagePath), dir);
   } catch (const std::exception& error) {
     Say(std::string("exception:") + error.what());
     ReportInstallFailure(error.what());

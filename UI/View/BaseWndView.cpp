@@ -5,6 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariant>
 
 #include "Framework/SearchPaths.h"
 #include "Log/Logging.h"
@@ -40,6 +41,10 @@ void SetWindowCloseGuard(WindowCloseGuard guard) { CloseGuard() = std::move(guar
 void RegisterViewClass(const std::string& className, ViewFactory factory) {
   if (ViewClassRegistry == nullptr) ViewClassRegistry = new ViewClassMap;
   ViewClassRegistry->emplace(className, factory);
+}
+
+void BaseWndView::SetRootText(const char* property, const std::string& text) {
+  if (window != nullptr) window->setProperty(property, QVariant(QString::fromStdString(text)));
 }
 
 BaseWndView* BaseWndView::Create(const char* name) {
