@@ -49,7 +49,9 @@ class ProcessTest : public ::testing::Test {
   }
 
   std::vector<std::string> Recorded() {
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(output_); })) << "the program never ran";
+    // Under Wine a file another program has just renamed into place can read as empty for a
+    // moment: wait for its content, not only its name.
+    EXPECT_TRUE(WaitFor([&] { return !ReadFile(output_).empty(); })) << "the program never ran";
     return testsupport::SplitLines(ReadFile(output_));
   }
 
