@@ -1,27 +1,16 @@
-// The install sequence of the custom-install controller: from the user's choice to the running
-// product.
-#include <QMessageBox>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QString>
-#include <QVariant>
+// The install sequence: from the user's choice to the running product.
+#include "Install/InstallSequence.h"
 
 #include <exception>
-#include <functional>
-#include <iostream>
+#include <utility>
 
+#include "Framework/InstallContract.h"
+#include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Install/RegistryValues.h"
-#include "Install/ZlibHelper.h"
 #include "Platform/Windows.h"
-#include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
 namespace {
-
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
-const char kPackagePath[] = "Resources/Zaza Zivezuva.zip";
-const char kProductName[] = "ZazaZivezuva.exe";
-const char kUninstallerName[] = "Uninstall.exe";
 
 // Standard-output lines, GBK.
 // "之前安装过:" (installed before:)
@@ -41,177 +30,88 @@ const char kCreatedShortcutLine[] = "\xB4\xB4\xBD\xA8\xB5\xC4\xBF\xEC\xBD\xDD\xB
 // Set by the first ratio of exactly 1.0: the post-install step runs once per process.
 bool installCompleted = false;
 
-void Say(const std::string& line) { std::cout << line << std::endl; }
-
 std::string InDir(const std::string& dir, const char* name) {
   return dir + platform::kPathSeparator + name;
 }
 
-// Both ways in prepare and show the custom-install window; false (with the line) without a view.
-bool PrepareAndShow(CustomInstalWndViewCtrl& controller, const char* missingViewLine) {
-  if (controller.mpCustomInstalWndView == nullptr) {
-    Say(missingViewLine);
-    return false;
-  }
-  controller.PrepareInstall();
-  if (QQuickWindow* window = controller.mpCustomInstalWndView->window) {
-    window->show();
-    window->requestActivate();
-  }
-  return true;
-}
-
 }  // namespace
 
-void CustomInstalWndViewCtrl::OnQuickInstall() {
-  if (PrepareAndShow(*this, "Quick Install->mpCustomInstalWndView is nullptr")) StartInstall();
-}
-
-void CustomInstalWndViewCtrl::OnCustomInstall() {
-  PrepareAndShow(*this, "Cumstom Install->mpCustomInstalWndView is nullptr");
-}
-
-void CustomInstalWndViewCtrl::PrepareInstall() {
-  if (mpCustomInstalWndView == nullptr) return;
+void InstallSequence::Prepare() {
   InstallSettings& settings = GetInstallSettings();
   std::string previous;
-  if (ReadRegistryValue(kRecordKey, "InstallDir", previous)) {
-    Say(kInstalledBeforeLine + previous);
+  if (ReadRegistryValue(product::kRecordKeyPath, product::kInstallDirValue, previous)) {
+    PrintLine(kInstalledBeforeLine + previous);
     settings.installDir = previous;
   }
-  if (QQuickWindow* window = mpCustomInstalWndView->window) {
-    window->setProperty("createshortcuts", QVariant(settings.createDesktopIcon.load()));
-  }
-  mpCustomInstalWndView->SetInstallDir(settings.installDir);
 }
 
-void CustomInstalWndViewCtrl::StartInstall() {
-  CustomInstalWndView* view = mpCustomInstalWndView;
-  if (view == nullptr) return;
-  // One installation at a time; a failed one (its unpacker released) may be retried.
-  if (unpacker != nullptr) return;
-
-  if (QQuickWindow* window = view->window) {
-    window->setProperty("btn_be_enabled", QVariant(false));
-    window->setProperty("installing", QVariant(true));
-  }
-  if (view->installButton != nullptr && !idleButtonColor.isValid()) {
-    idleButtonColor = view->installButton->property("color");
-  }
-  emit view->sigInstallProcess(0.0);
-
-  std::string dir = view->GetInstallDir();
+ZlibHelper* InstallSequence::Start(const std::string& dir, std::function<void(double)> progress,
+                                   std::string& failure) {
+  failure.clear();
   if (!DirectoryExists(dir)) {
-    Say(kFolderMissingLine);
+    PrintLine(kFolderMissingLine);
     MakeDirectory(dir);
   }
   GetInstallSettings().installDir = dir;
 
-  // The package is opened here, on the GUI thread: a missing codec library or a missing or
-  // damaged package is told to the user at once.
   std::unique_ptr<ZlibHelper> helper;
   try {
-    helper = std::make_unique<ZlibHelper>(kPackagePath, dir);
+    helper = std::make_unique<ZlibHelper>(product::kPackagePath, dir);
   } catch (const std::exception& error) {
-    Say(std::string("exception:") + error.what());
-    ReportInstallFailure(error.what());
-    return;
+    PrintLine(std::string("exception:") + error.what());
+    failure = error.what();
+    return nullptr;
   }
-  helper->progressListener =
-      std::bind(&CustomInstalWndViewCtrl::OnInstallProgress, this, std::placeholders::_1);
+  helper->progressListener = std::move(progress);
   unpacker = std::move(helper);
-  worker = std::thread(&CustomInstalWndViewCtrl::RunUnpacker, this, unpacker.get());
+  return unpacker.get();
 }
 
-void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
-  auto* helper = static_cast<ZlibHelper*>(pointer);
-  if (helper == nullptr) return;
+std::string InstallSequence::Unpack(ZlibHelper& helper) {
   std::string failure;
   try {
-    helper->unzip();
+    helper.unzip();
   } catch (const std::exception& error) {
     failure = error.what();
-    Say("exception:" + failure);
+    PrintLine("exception:" + failure);
   } catch (...) {
     failure = "unknown error";
-    Say("exception:" + failure);
+    PrintLine("exception:" + failure);
   }
-  if (!failure.empty() && mpCustomInstalWndView != nullptr) {
-    {
-      std::lock_guard<std::mutex> lock(failureMutex);
-      pendingFailure = failure;
-    }
-    emit mpCustomInstalWndView->sigInstallError();
-  }
+  return failure;
 }
 
-void CustomInstalWndViewCtrl::OnInstallProgress(double ratio) {
-  if (mpCustomInstalWndView == nullptr) return;
-  emit mpCustomInstalWndView->sigInstallProcess(ratio);
-  if (ratio == 1.0) {
-    Say(kCreateShortcutsLine);
-    if (installCompleted) return;
-    installCompleted = true;
-    CompleteInstall();
-  }
+bool InstallSequence::ReachedEnd(double ratio) {
+  if (ratio != 1.0) return false;
+  PrintLine(kCreateShortcutsLine);
+  if (installCompleted) return false;
+  installCompleted = true;
+  return true;
 }
 
-void CustomInstalWndViewCtrl::CompleteInstall() {
+void InstallSequence::Complete() {
   const InstallSettings& settings = GetInstallSettings();
   const std::string installDir = settings.installDir;
-  const std::string exe = InDir(installDir, kProductName);
+  const std::string exe = InDir(installDir, product::kProgramFileName);
+  const std::string& key = product::kRecordKeyPath;
   std::string desktopLink;
   std::string startLink;
   std::string uninstallLink;
 
   if (settings.createDesktopIcon) {
-    Say(kShortcutNeededLine);
+    PrintLine(kShortcutNeededLine);
     CreateDesktopShortcut(exe, desktopLink);
-    WriteRegistryValue(kRecordKey, "DesktopLink", desktopLink);
+    WriteRegistryValue(key, product::kDesktopLinkValue, desktopLink);
   } else {
-    Say(kNoShortcutLine);
+    PrintLine(kNoShortcutLine);
   }
-  const std::string uninstaller = InDir(installDir, kUninstallerName);
-  CreateStartMenuShortcut(exe, "ZazaZivezuva.lnk", startLink);
-  CreateStartMenuShortcut(uninstaller, "Uninstall.lnk", uninstallLink);
-  Say(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
-  Say(std::string(kCreatedShortcutLine) + "start:" + startLink);
-  Say(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
-  WriteRegistryValue(kRecordKey, "InstallDir", installDir);
-  WriteRegistryValue(kRecordKey, "StartMenuLink", startLink);
+  const std::string uninstaller = InDir(installDir, product::kUninstallerFileName);
+  CreateStartMenuShortcut(exe, product::kProductLinkName, startLink);
+  CreateStartMenuShortcut(uninstaller, product::kUninstallLinkName, uninstallLink);
+  PrintLine(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
+  PrintLine(std::string(kCreatedShortcutLine) + "start:" + startLink);
+  PrintLine(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
+  WriteRegistryValue(key, product::kInstallDirValue, installDir);
+  WriteRegistryValue(key, product::kStartMenuLinkValue, startLink);
   LaunchProduct(exe, installDir);
-  if (mpCustomInstalWndView != nullptr) emit mpCustomInstalWndView->sigInstallEnd();
-}
-
-std::string CustomInstalWndViewCtrl::TakePendingFailure() {
-  std::lock_guard<std::mutex> lock(failureMutex);
-  std::string failure;
-  failure.swap(pendingFailure);
-  return failure;
-}
-
-void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message) {
-  CustomInstalWndView* view = mpCustomInstalWndView;
-  if (view == nullptr) return;
-  // The worker, if any, is done: it reported through a queued signal after its last step.
-  if (worker.joinable()) worker.join();
-  unpacker.reset();
-
-  if (QQuickWindow* window = view->window) {
-    window->setProperty("installing", QVariant(false));
-    window->setProperty("btn_be_enabled", QVariant(true));
-  }
-  if (view->progressBar != nullptr) view->progressBar->setProperty("value", QVariant(0.0));
-  if (view->progressText != nullptr && texts) {
-    view->progressText->setProperty("text",
-                                    QString::fromStdString(texts->Get("home_install_bt")));
-  }
-  if (view->installButton != nullptr && idleButtonColor.isValid()) {
-    view->installButton->setProperty("color", idleButtonColor);
-  }
-
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("ZazaZivezuva"),
-                  QStringLiteral("Zaza Zivezuva could not be installed."));
-  box.setInformativeText(QString::fromStdString(message));
-  box.exec();
 }

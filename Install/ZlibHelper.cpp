@@ -8,7 +8,7 @@
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
-#include "Install/TextConvert.h"
+#include "Platform/TextConvert.h"
 
 namespace {
 constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
@@ -20,7 +20,7 @@ ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
 }
 
 void ZlibHelper::computeTotalSize() {
-  std::wstring path = ToWideString(archivePath, CP_ACP);
+  std::wstring path = platform::ToWide(archivePath, CP_ACP);
   // Its own library object: the module is unloaded again when the sum is known.
   auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
   auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
@@ -34,7 +34,7 @@ void ZlibHelper::unzip() {
   archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
-  extractor.extract(ToWideString(archivePath, CP_UTF8), ToWideString(outputDir, CP_UTF8));
+  extractor.extract(platform::ToWide(archivePath), platform::ToWide(outputDir));
 }
 
 void ZlibHelper::onProgress(uint64_t completed) {
@@ -43,7 +43,7 @@ void ZlibHelper::onProgress(uint64_t completed) {
 }
 
 void ZlibHelper::onFileName(const std::wstring& name) {
-  std::string narrow = ToNarrowString(name, CP_ACP);
+  std::string narrow = platform::ToNarrow(name, CP_ACP);
   std::cout << narrow << std::endl;
   if (fileNameListener) fileNameListener(narrow);
 }

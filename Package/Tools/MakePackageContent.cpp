@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,7 +50,7 @@ std::vector<std::string> ListEntries(const fs::path& root) {
   std::vector<std::string> lines;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::string relative = fs::relative(entry.path(), root).generic_string();
-    if (relative == "Uninstall.xml") continue;
+    if (relative == product::kUninstallListName) continue;
     std::replace(relative.begin(), relative.end(), '/', '\\');
     lines.push_back((entry.is_directory() ? "<d>" : "<f>") + relative);
   }
@@ -69,8 +71,8 @@ int main(int argc, char** argv) {
 
   fs::remove_all(root);
   fs::create_directories(root);
-  fs::copy_file(argv[2], root / "ZazaZivezuva.exe");
-  fs::copy_file(argv[3], root / "Uninstall.exe");
+  fs::copy_file(argv[2], root / product::kProgramFileName);
+  fs::copy_file(argv[3], root / product::kUninstallerFileName);
 
   std::mt19937_64 rng(20261212);  // fixed seed: the same package every build
   for (int i = 0; i < fileCount; ++i) {
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(root / "themes" / "empty");
 
-  std::ofstream list(root / "Uninstall.xml", std::ios::binary | std::ios::trunc);
+  std::ofstream list(root / product::kUninstallListName, std::ios::binary | std::ios::trunc);
   for (const std::string& line : ListEntries(root)) list << line << "\r\n";
   return list ? 0 : 1;
 }

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Platform/Unix/Utf8.h"
+#include "Platform/TextConvert.h"
 
 namespace platform {
 namespace {
@@ -36,7 +36,7 @@ void MakeFolders(const std::string& path) {
 std::string Escape(const std::wstring& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : ToUtf8(text.c_str(), text.size())) {
+  for (unsigned char c : platform::ToNarrow(text)) {
     if (c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']') {
       out += '%';
       out += kHex[c >> 4];
@@ -69,7 +69,7 @@ bool Unescape(const std::string& text, std::wstring& out) {
     bytes += static_cast<char>(high * 16 + low);
     i += 2;
   }
-  out = FromUtf8(bytes);
+  out = platform::ToWide(bytes);
   return true;
 }
 

@@ -1,12 +1,12 @@
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
 #include <QMessageBox>
-#include <QQuickWindow>
 #include <QString>
-#include <QVariant>
 
-#include <iostream>
+#include <exception>
+#include <functional>
 
+#include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
@@ -20,6 +20,17 @@ namespace {
 constexpr const char* kCustomDesktopShortcutLine =
     "\xD7\xD4\xB6\xA8\xD2\xE5\xBD\xE7\xC3\xE6:\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD";
 constexpr const char* kAlertTitle = "ZazaZivezuva";
+
+// Both ways in prepare and show the custom-install window; false (with the line) without a view.
+bool PrepareAndShow(CustomInstalWndViewCtrl& controller, const char* missingViewLine) {
+  if (controller.mpCustomInstalWndView == nullptr) {
+    PrintLine(missingViewLine);
+    return false;
+  }
+  controller.PrepareInstall();
+  controller.mpCustomInstalWndView->ShowAndActivate();
+  return true;
+}
 }  // namespace
 
 CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
@@ -61,8 +72,7 @@ void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
     } else if (name == "sigBtnSelectInstallDir") {
       controller.SelectInstallDir();
     } else if (name == "sigInstallEnd") {
-      CustomInstalWndView* view = controller.mpCustomInstalWndView;
-      if (view != nullptr && view->window != nullptr) view->window->close();
+      if (controller.mpCustomInstalWndView != nullptr) controller.mpCustomInstalWndView->Close();
     } else if (name == "sigInstallError") {
       std::string failure = controller.TakePendingFailure();
       if (failure.empty()) {
@@ -92,11 +102,8 @@ void CustomInstalWndViewCtrl::SelectInstallDir() {
 void CustomInstalWndViewCtrl::OnCreateDeskIconClicked() {
   CustomInstalWndView* view = mpCustomInstalWndView;
   if (view == nullptr) return;
-  auto createShortcuts = [view] {
-    return view->window != nullptr && view->window->property("createshortcuts").toBool();
-  };
-  std::cout << kCustomDesktopShortcutLine << (createShortcuts() ? "1" : "0") << std::endl;
-  GetInstallSettings().createDesktopIcon = createShortcuts();
+  PrintLine(std::string(kCustomDesktopShortcutLine) + (view->GetCreateShortcuts() ? "1" : "0"));
+  GetInstallSettings().createDesktopIcon = view->GetCreateShortcuts();
 }
 
 void CustomInstalWndViewCtrl::ShowAlertMessage() {
@@ -105,6 +112,91 @@ void CustomInstalWndViewCtrl::ShowAlertMessage() {
   box.setText(QString::fromStdString(alertText));
   box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
   box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
+  box.exec();
+}
+
+void CustomInstalWndViewCtrl::OnQuickInstall() {
+  if (PrepareAndShow(*this, "Quick Install->mpCustomInstalWndView is nullptr")) StartInstall();
+}
+
+void CustomInstalWndViewCtrl::OnCustomInstall() {
+  // "Cumstom" as the installer has always written it: scripts match the line.
+  PrepareAndShow(*this, "Cumstom Install->mpCustomInstalWndView is nullptr");
+}
+
+void CustomInstalWndViewCtrl::PrepareInstall() {
+  if (mpCustomInstalWndView == nullptr) return;
+  sequence.Prepare();
+  const InstallSettings& settings = GetInstallSettings();
+  mpCustomInstalWndView->SetCreateShortcuts(settings.createDesktopIcon.load());
+  mpCustomInstalWndView->SetInstallDir(settings.installDir);
+}
+
+void CustomInstalWndViewCtrl::StartInstall() {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  // One installation at a time; a failed one (its unpacker released) may be retried.
+  if (sequence.Running()) return;
+
+  view->SetInstalling(true);
+  emit view->sigInstallProcess(0.0);
+
+  std::string failure;
+  ZlibHelper* unpacker = sequence.Start(
+      view->GetInstallDir(),
+      std::bind(&CustomInstalWndViewCtrl::OnInstallProgress, this, std::placeholders::_1),
+      failure);
+  if (unpacker == nullptr) {
+    ReportInstallFailure(failure);
+    return;
+  }
+  worker = std::thread(&CustomInstalWndViewCtrl::RunUnpacker, this, unpacker);
+}
+
+void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
+  auto* helper = static_cast<ZlibHelper*>(pointer);
+  if (helper == nullptr) return;
+  const std::string failure = sequence.Unpack(*helper);
+  if (!failure.empty() && mpCustomInstalWndView != nullptr) {
+    {
+      std::lock_guard<std::mutex> lock(failureMutex);
+      pendingFailure = failure;
+    }
+    emit mpCustomInstalWndView->sigInstallError();
+  }
+}
+
+void CustomInstalWndViewCtrl::OnInstallProgress(double ratio) {
+  if (mpCustomInstalWndView == nullptr) return;
+  emit mpCustomInstalWndView->sigInstallProcess(ratio);
+  if (sequence.ReachedEnd(ratio)) CompleteInstall();
+}
+
+void CustomInstalWndViewCtrl::CompleteInstall() {
+  sequence.Complete();
+  if (mpCustomInstalWndView != nullptr) emit mpCustomInstalWndView->sigInstallEnd();
+}
+
+std::string CustomInstalWndViewCtrl::TakePendingFailure() {
+  std::lock_guard<std::mutex> lock(failureMutex);
+  std::string failure;
+  failure.swap(pendingFailure);
+  return failure;
+}
+
+void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message) {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  // The worker, if any, is done: it reported through a queued signal after its last step.
+  if (worker.joinable()) worker.join();
+  sequence.Release();
+
+  view->SetInstalling(false);
+  view->ResetProgress(texts ? texts->Get("home_install_bt") : std::string());
+
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("ZazaZivezuva"),
+                  QStringLiteral("Zaza Zivezuva could not be installed."));
+  box.setInformativeText(QString::fromStdString(message));
   box.exec();
 }
 

@@ -1,10 +1,6 @@
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 
-#include <QQuickWindow>
-#include <QVariant>
-
-#include <iostream>
-
+#include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
@@ -22,9 +18,7 @@ constexpr const char* kAgreementLinePrefix = "........................";
 QuickInstallWndViewCtrl::QuickInstallWndViewCtrl() {
   mpQuickInstallWndView =
       static_cast<QuickInstallWndView*>(BaseWndView::Create("QuickInstallWndView"));
-  if (mpQuickInstallWndView != nullptr && mpQuickInstallWndView->window != nullptr) {
-    mpQuickInstallWndView->window->hide();
-  }
+  if (mpQuickInstallWndView != nullptr) mpQuickInstallWndView->Hide();
   JoinControllerList(QuickControllers, this);
   LoadWindowTexts();
 }
@@ -52,8 +46,7 @@ void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
     } else if (name == "sigOpenAgreementPage") {
       controller.OpenAgreementPage();
     } else if (name == "sigInstallEnd") {
-      QuickInstallWndView* view = controller.mpQuickInstallWndView;
-      if (view != nullptr && view->window != nullptr) view->window->close();
+      if (controller.mpQuickInstallWndView != nullptr) controller.mpQuickInstallWndView->Close();
     }
   });
 }
@@ -61,15 +54,15 @@ void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
 void QuickInstallWndViewCtrl::OnCreateDeskIconClicked() {
   QuickInstallWndView* view = mpQuickInstallWndView;
   if (view == nullptr) return;
-  const bool create = view->window != nullptr && view->window->property("createshortcuts").toBool();
+  const bool create = view->GetCreateShortcuts();
   GetInstallSettings().createDesktopIcon = create;
-  std::cout << kDesktopShortcutLine << (create ? "1" : "0") << std::endl;
+  PrintLine(std::string(kDesktopShortcutLine) + (create ? "1" : "0"));
 }
 
 void QuickInstallWndViewCtrl::OpenAgreementPage() {
   if (mpQuickInstallWndView == nullptr) return;
   const std::string address = mpQuickInstallWndView->GetAgreementUrl();
-  std::cout << kAgreementLinePrefix << address << std::endl;
+  PrintLine(kAgreementLinePrefix + address);
   if (!address.empty()) {
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }

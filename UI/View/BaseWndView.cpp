@@ -16,6 +16,20 @@ void RegisterViewClass(const std::string& className, ViewFactory factory) {
   ViewClassRegistry->emplace(className, factory);
 }
 
+void BaseWndView::ShowAndActivate() {
+  if (window == nullptr) return;
+  window->show();
+  window->requestActivate();
+}
+
+void BaseWndView::Hide() {
+  if (window != nullptr) window->hide();
+}
+
+void BaseWndView::Close() {
+  if (window != nullptr) window->close();
+}
+
 BaseWndView* BaseWndView::Create(const char* name) {
   const std::string fileName = std::string(name) + ".qml";
   if (QmlEngine == nullptr) return nullptr;

@@ -22,6 +22,11 @@ class BaseWndView : public QObject {
   // Connects the window's signals to the view's slots and finds the items the view needs.
   virtual void Initialize() = 0;
 
+  // Each does nothing without a window.
+  void ShowAndActivate();
+  void Hide();
+  void Close();
+
   QQuickWindow* window = nullptr;  // owned by the QML engine
 };
 
