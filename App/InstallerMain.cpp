@@ -1,4 +1,10 @@
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
@@ -13,6 +19,7 @@
 #include "App/InstallerApp.h"
 #include "App/StartupWarmup.h"
 #include "Framework/SearchPaths.h"
+#include "Install/InstallTransaction.h"
 #include "Log/Logging.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
@@ -41,10 +48,76 @@ std::string MissingWindows(const QuickInstallWndViewCtrl* quick,
   return missing;
 }
 
+// One installer per user at a time. The first holds a lock file and listens; a later one asks it
+// to bring its window to the front and ends.
+class SingleInstaller {
+ public:
+  SingleInstaller() {
+    const QByteArray user =
+        QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    name = QStringLiteral("ZazaZivezuvaInstall-") + QString::fromLatin1(user.left(16));
+    lock = std::make_unique<QLockFile>(QDir::temp().absoluteFilePath(name + ".lock"));
+    lock->setStaleLockTime(0);  // a killed installer's lock is taken over
+  }
+
+  // True for the first installer; a later one has told the first when this returns false.
+  bool claim() {
+    if (lock->tryLock(0)) {
+      QLocalServer::removeServer(name);
+      server.listen(name);
+      QObject::connect(&server, &QLocalServer::newConnection, [this] {
+        while (QLocalSocket* peer = server.nextPendingConnection()) {
+          QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+          BringToFront();
+        }
+      });
+      return true;
+    }
+    // The first may still be starting: try for a few seconds.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      QLocalSocket socket;
+      socket.connectToServer(name);
+      if (socket.waitForConnected(100)) {
+        socket.write("front\n");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+        return false;
+      }
+      if (lock->tryLock(100)) return claimAfterAll();
+    }
+    return false;
+  }
+
+ private:
+  bool claimAfterAll() {
+    lock->unlock();
+    return claim();
+  }
+
+  static void BringToFront() {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (!window->isVisible()) continue;
+      window->showNormal();
+      window->raise();
+      window->requestActivate();
+    }
+  }
+
+  QString name;
+  std::unique_ptr<QLockFile> lock;
+  QLocalServer server;
+};
+
 }  // namespace
 
 int InstallerMain(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Before anything else: a second installer must not touch the first one's installation.
+  SingleInstaller single;
+  if (!single.claim()) {
+    std::cout << "Another installer is running: brought it to the front" << std::endl;
+    return 0;
+  }
   // Fonts and image plugins load beside the icon, the log and the windows; joined before the
   // application object goes.
   StartupWarmup warmup;
@@ -86,6 +159,14 @@ int InstallerMain(int argc, char** argv) {
     custom->ShowAlertMessage();
     ReleaseInstaller(quick, custom);
     return kRunningInstanceStatus;
+  }
+
+  // An installation that a crash or a kill interrupted is rolled back before anything is shown.
+  std::vector<std::string> recovery;
+  const bool recovered = RecoverInterruptedInstall(recovery);
+  for (const std::string& line : recovery) {
+    std::cout << line << std::endl;
+    LogLine(recovered ? kLogInfo : kLogError, "App\\InstallerMain", __LINE__) << line;
   }
 
   QQuickWindow* window = quick->mpQuickInstallWndView->window;

@@ -2,12 +2,14 @@
 // password and the slots through which an extraction reports.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace archive {
 
+class ChangeRecorder;
 class CodecLibrary;
 
 class ArchiveHandler {
@@ -32,6 +34,16 @@ class ArchiveHandler {
   // Asked for a password when none was set.
   void setPasswordHandler(PasswordHandler handler) { passwordHandler_.swap(handler); }
 
+  // Told before every directory and file the extraction creates or replaces; null for none.
+  // The recorder must outlive the extraction.
+  void setChangeRecorder(ChangeRecorder* recorder) { changeRecorder_ = recorder; }
+  // Once the flag is set, the extraction answers the codec library with an abort at its next
+  // call; the extraction then raises with the message "Cancelled".
+  void setCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
+
+  ChangeRecorder* changeRecorder() const { return changeRecorder_; }
+  bool cancelled() const { return cancelFlag_ != nullptr && cancelFlag_->load(); }
+
   const CodecLibrary& library() const { return library_; }
   const std::wstring& password() const { return password_; }
   const TotalHandler& totalHandler() const { return totalHandler_; }
@@ -52,6 +64,8 @@ class ArchiveHandler {
   RatioHandler ratioHandler_;
   FileHandler fileHandler_;
   PasswordHandler passwordHandler_;
+  ChangeRecorder* changeRecorder_ = nullptr;
+  const std::atomic<bool>* cancelFlag_ = nullptr;
 };
 
 }  // namespace archive

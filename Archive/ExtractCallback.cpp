@@ -1,5 +1,6 @@
 #include "Archive/ExtractCallback.h"
 
+#include "Archive/ChangeRecorder.h"
 #include "Archive/FileSystem.h"
 #include "Archive/PropVariant.h"
 #include "Platform/Paths.h"
@@ -46,6 +47,7 @@ HRESULT ExtractCallback::SetTotal(UINT64 total) {
 
 HRESULT ExtractCallback::SetCompleted(const UINT64* completeValue) {
   return guarded([&] {
+    if (handler_.cancelled()) return cancel();
     if (handler_.progressHandler() && completeValue != nullptr) handler_.progressHandler()(*completeValue);
     return S_OK;
   });
@@ -89,9 +91,21 @@ HRESULT ExtractCallback::GetStream(UINT32 index, ISequentialOutStream** outStrea
   return guarded([&] { return getStream(index, outStream, askExtractMode); });
 }
 
+HRESULT ExtractCallback::cancel() {
+  errorMessage_ = L"Cancelled";
+  return E_ABORT;
+}
+
+HRESULT ExtractCallback::refusedByRecorder(ChangeRecorder& recorder) {
+  errorMessage_ = recorder.lastFailure();
+  if (errorMessage_.empty()) errorMessage_ = L"Cannot create output " + diskPath_;
+  return E_ABORT;
+}
+
 HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
   *outStream = nullptr;
   outStream_.reset();
+  if (handler_.cancelled()) return cancel();
 
   {
     PropVariant path;
@@ -162,21 +176,37 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   // output folder itself is made too when missing, not only as the parent of nested items.
   size_t separator = itemPath_.rfind(platform::kWidePathSeparator);
   std::wstring parent = separator == std::wstring::npos ? outDir_ : outDir_ + itemPath_.substr(0, separator);
-  // Items of one folder come together: its parent is made once, not asked for per item.
-  if (!parent.empty() && parent != madeFolder_ && createDirectoryTree(parent)) madeFolder_ = parent;
   diskPath_ = outDir_ + itemPath_;
+  ChangeRecorder* recorder = handler_.changeRecorder();
+  // Items of one folder come together: its parent is made once, not asked for per item.
+  if (!parent.empty() && parent != madeFolder_) {
+    if (createDirectoryTree(parent, recorder)) {
+      madeFolder_ = parent;
+    } else if (recorder != nullptr) {
+      return refusedByRecorder(*recorder);
+    }
+  }
 
   if (item_.isDirectory) {
-    createDirectoryTree(diskPath_);
+    if (!createDirectoryTree(diskPath_, recorder) && recorder != nullptr) {
+      return refusedByRecorder(*recorder);
+    }
     return S_OK;
   }
 
   if (handler_.fileHandler()) handler_.fileHandler()(lastComponent(diskPath_));
 
   FileFindInfo existing;
-  if (existing.find(diskPath_) && !deleteFileForce(diskPath_)) {
-    errorMessage_ = L"Cannot delete output file " + diskPath_;
-    return E_ABORT;
+  if (existing.find(diskPath_)) {
+    // A recorder keeps the replaced file until the installation is decided.
+    if (recorder != nullptr) {
+      if (!recorder->fileReplacing(diskPath_)) return refusedByRecorder(*recorder);
+    } else if (!deleteFileForce(diskPath_)) {
+      errorMessage_ = L"Cannot delete output file " + diskPath_;
+      return E_ABORT;
+    }
+  } else if (recorder != nullptr && !recorder->fileCreating(diskPath_)) {
+    return refusedByRecorder(*recorder);
   }
 
   CodecPtr<COutFileStream> stream = CodecPtr<COutFileStream>::share(new COutFileStream);

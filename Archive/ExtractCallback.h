@@ -12,6 +12,8 @@
 
 namespace archive {
 
+class ChangeRecorder;
+
 class ExtractCallback : public IArchiveExtractCallback,
                         public ICompressProgressInfo,
                         public ICryptoGetTextPassword,
@@ -50,6 +52,10 @@ class ExtractCallback : public IArchiveExtractCallback,
 
   HRESULT getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode);
   HRESULT setOperationResult(INT32 opRes);
+  // "Cancelled", E_ABORT.
+  HRESULT cancel();
+  // The recorder's reason, E_ABORT.
+  HRESULT refusedByRecorder(ChangeRecorder& recorder);
 
   const ArchiveHandler& handler_;
   CodecPtr<IInArchive> inArchive_;

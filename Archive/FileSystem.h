@@ -10,6 +10,8 @@
 
 namespace archive {
 
+class ChangeRecorder;
+
 bool isPathSeparator(wchar_t c);
 // Position of the last separator, or npos.
 size_t findLastSeparator(const std::wstring& path);
@@ -51,6 +53,8 @@ struct FileFindInfo {
 bool createDirectory(const std::wstring& path);
 // A directory with every missing parent.
 bool createDirectoryTree(const std::wstring& path);
+// The same, telling `recorder` (when not null) before each level it creates.
+bool createDirectoryTree(const std::wstring& path, ChangeRecorder* recorder);
 // Deletes a file even when it is read-only.
 bool deleteFileForce(const std::wstring& path);
 

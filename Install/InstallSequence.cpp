@@ -2,12 +2,16 @@
 #include "Install/InstallSequence.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "Framework/InstallContract.h"
 #include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
+#include "Install/InstallTransaction.h"
 #include "Install/RegistryValues.h"
+#include "Log/Logging.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 namespace {
@@ -27,8 +31,14 @@ const char kNoShortcutLine[] =
 // "创建的快捷方式:" (created shortcut:)
 const char kCreatedShortcutLine[] = "\xB4\xB4\xBD\xA8\xB5\xC4\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD:";
 
-// Set by the first ratio of exactly 1.0: the post-install step runs once per process.
+// Set by the first completed unpacking: the post-install step runs once per process.
 bool installCompleted = false;
+
+// A line for standard output and the log.
+void Log(const std::string& line) {
+  PrintLine(line);
+  LogLine(kLogInfo, "Install\\InstallSequence", __LINE__) << line;
+}
 
 std::string InDir(const std::string& dir, const char* name) {
   return dir + platform::kPathSeparator + name;
@@ -48,10 +58,7 @@ void InstallSequence::Prepare() {
 ZlibHelper* InstallSequence::Start(const std::string& dir, std::function<void(double)> progress,
                                    std::string& failure) {
   failure.clear();
-  if (!DirectoryExists(dir)) {
-    PrintLine(kFolderMissingLine);
-    MakeDirectory(dir);
-  }
+  if (!DirectoryExists(dir)) PrintLine(kFolderMissingLine);
   GetInstallSettings().installDir = dir;
 
   std::unique_ptr<ZlibHelper> helper;
@@ -62,9 +69,56 @@ ZlibHelper* InstallSequence::Start(const std::string& dir, std::function<void(do
     failure = error.what();
     return nullptr;
   }
+
+  // The installation recorded before, removed once this one completes in another folder.
+  const std::string& key = product::kRecordKeyPath;
+  previousDir.clear();
+  previousLinks.clear();
+  std::string recorded;
+  if (ReadRegistryValue(key, product::kInstallDirValue, recorded) && recorded != dir) {
+    previousDir = recorded;
+    std::string link;
+    if (ReadRegistryValue(key, product::kDesktopLinkValue, link)) previousLinks.push_back(link);
+    if (ReadRegistryValue(key, product::kStartMenuLinkValue, link)) previousLinks.push_back(link);
+  }
+
+  // The journal is written before the first change: the target's missing levels are its first
+  // entries.
+  journal = std::make_unique<InstallJournal>();
+  if (InstallJournal::enabled()) {
+    if (!journal->begin(std::filesystem::u8path(dir), PendingInstallPointer())) {
+      failure = journal->failure();
+      journal.reset();
+      PrintLine("exception:" + failure);
+      return nullptr;
+    }
+    helper->changeRecorder = journal.get();
+  } else {
+    MakeDirectory(dir);
+  }
   helper->progressListener = std::move(progress);
   unpacker = std::move(helper);
+  reachedEnd = false;
+  running = true;
   return unpacker.get();
+}
+
+bool InstallSequence::Completed() { return installCompleted; }
+
+void InstallSequence::Stop(bool byUser) {
+  if (unpacker == nullptr || !running) return;
+  if (byUser) Log("The user stopped the installation");
+  unpacker->cancelRequested = true;
+}
+
+bool InstallSequence::StopRequested() const {
+  return unpacker != nullptr && unpacker->cancelRequested;
+}
+
+void InstallSequence::Release() {
+  unpacker.reset();
+  journal.reset();
+  running = false;
 }
 
 std::string InstallSequence::Unpack(ZlibHelper& helper) {
@@ -78,40 +132,104 @@ std::string InstallSequence::Unpack(ZlibHelper& helper) {
     failure = "unknown error";
     PrintLine("exception:" + failure);
   }
+  // The post-install step runs once every item is written and checked, never for a package
+  // whose last item fails after its bytes were counted.
+  if (failure.empty() && helper.cancelRequested) failure = "Cancelled";
+  if (failure.empty() && !reachedEnd) {
+    failure = "The package was not unpacked completely";
+    PrintLine("exception:" + failure);
+  }
   return failure;
 }
 
-bool InstallSequence::ReachedEnd(double ratio) {
-  if (ratio != 1.0) return false;
+void InstallSequence::NoteProgress(double ratio) {
+  if (ratio != 1.0) return;
   PrintLine(kCreateShortcutsLine);
-  if (installCompleted) return false;
+  // The post-install step follows when the unpacker has checked the last item.
+  reachedEnd = true;
+}
+
+bool InstallSequence::ClaimCompletion() {
+  if (installCompleted) {
+    running = false;
+    return false;
+  }
   installCompleted = true;
   return true;
 }
 
-void InstallSequence::Complete() {
+std::string InstallSequence::Complete() {
   const InstallSettings& settings = GetInstallSettings();
   const std::string installDir = settings.installDir;
   const std::string exe = InDir(installDir, product::kProgramFileName);
-  const std::string& key = product::kRecordKeyPath;
   std::string desktopLink;
   std::string startLink;
   std::string uninstallLink;
+  InstallJournal* record = journal != nullptr && journal->active() ? journal.get() : nullptr;
+  // Each link and value is journalled before it is written, so that a failure or a crash
+  // takes it back too.
+  auto link = [record](const std::string& path) {
+    return record == nullptr || record->linkCreating(std::filesystem::u8path(path));
+  };
+  auto value = [record](const char* name, const std::string& text) -> std::string {
+    if (record != nullptr &&
+        !record->registryValueWriting(platform::ToWide(product::kRecordKey),
+                                      platform::ToWide(name))) {
+      return record->failure();
+    }
+    if (!WriteRegistryValue(product::kRecordKeyPath, name, text)) {
+      return std::string("Cannot write the installation record (registry value ") + name + ")";
+    }
+    return std::string();
+  };
+  // A failed step leaves the claim: the installation is rolled back and may be tried again.
+  auto fail = [](std::string failure) {
+    installCompleted = false;
+    return failure;
+  };
+  std::string failure;
 
   if (settings.createDesktopIcon) {
     PrintLine(kShortcutNeededLine);
+    if (!link(DesktopShortcutPath())) return fail(record->failure());
     CreateDesktopShortcut(exe, desktopLink);
-    WriteRegistryValue(key, product::kDesktopLinkValue, desktopLink);
+    failure = value(product::kDesktopLinkValue, desktopLink);
+    if (!failure.empty()) return fail(failure);
   } else {
     PrintLine(kNoShortcutLine);
   }
   const std::string uninstaller = InDir(installDir, product::kUninstallerFileName);
+  if (!link(StartMenuShortcutPath(product::kProductLinkName))) return fail(record->failure());
   CreateStartMenuShortcut(exe, product::kProductLinkName, startLink);
+  if (!link(StartMenuShortcutPath(product::kUninstallLinkName))) return fail(record->failure());
   CreateStartMenuShortcut(uninstaller, product::kUninstallLinkName, uninstallLink);
   PrintLine(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
   PrintLine(std::string(kCreatedShortcutLine) + "start:" + startLink);
   PrintLine(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
-  WriteRegistryValue(key, product::kInstallDirValue, installDir);
-  WriteRegistryValue(key, product::kStartMenuLinkValue, startLink);
+  failure = value(product::kInstallDirValue, installDir);
+  if (!failure.empty()) return fail(failure);
+  failure = value(product::kStartMenuLinkValue, startLink);
+  if (!failure.empty()) return fail(failure);
+  // A window closed at the very end still stops the installation.
+  if (StopRequested()) return fail("Cancelled");
+
+  // Complete: the kept files and the journal go.
+  if (record != nullptr) record->commit();
+  running = false;
+  if (!previousDir.empty()) {
+    std::vector<std::string> lines;
+    RemovePreviousInstallation(previousDir, previousLinks, lines);
+    for (const std::string& line : lines) Log(line);
+  }
   LaunchProduct(exe, installDir);
+  return std::string();
+}
+
+void InstallSequence::RollBack(const std::string& failure) {
+  if (journal != nullptr && journal->active()) {
+    Log("Rolling back the installation: " + failure);
+    Log(journal->rollBack() ? "Rolled back: nothing was changed"
+                            : "Rollback incomplete: " + journal->failure());
+  }
+  running = false;
 }

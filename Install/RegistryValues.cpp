@@ -92,6 +92,18 @@ bool WriteRegistryValue(const std::string& keyPath, const std::string& name,
   return status == ERROR_SUCCESS;
 }
 
+std::string DesktopShortcutPath() {
+  return (QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" +
+          product::kProductLinkName)
+      .toStdString();
+}
+
+std::string StartMenuShortcutPath(const std::string& linkName) {
+  return (QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/" +
+          product::kStartMenuFolderName + "/" + QString::fromStdString(linkName))
+      .toStdString();
+}
+
 bool CreateDesktopShortcut(const std::string& target, std::string& link) {
   QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   // A fresh account may have no desktop folder yet.

@@ -34,6 +34,8 @@ void ZlibHelper::unzip() {
   archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
+  extractor.setChangeRecorder(changeRecorder);
+  extractor.setCancelFlag(&cancelRequested);
   extractor.extract(platform::ToWide(archivePath), platform::ToWide(outputDir));
 }
 

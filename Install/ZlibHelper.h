@@ -2,9 +2,14 @@
 // byte counts into a completion ratio (0.0 to 1.0).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace archive {
+class ChangeRecorder;
+}
 
 class ZlibHelper {
  public:
@@ -24,6 +29,10 @@ class ZlibHelper {
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;
+  // Told before every change on disk (the installation's journal); null: none.
+  archive::ChangeRecorder* changeRecorder = nullptr;
+  // Set, the unpacking stops at the codec library's next call and unzip raises "Cancelled".
+  std::atomic<bool> cancelRequested{false};
 
  private:
   void computeTotalSize();

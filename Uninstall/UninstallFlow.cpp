@@ -105,7 +105,8 @@ bool IsRootOrBlank(const std::string& installDir) {
 }
 
 void RunUninstall() {
-  std::string installDir = ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue);
+  std::string installDir =
+      ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue);
   if (installDir.empty()) {
     PrintLine("Get Install Dir Failed!");
     return;

@@ -43,7 +43,7 @@ endif()
 
 if(ZAZA_WITH_QT)
   set(CMAKE_AUTOMOC ON)
-  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick Network)
 endif()
 find_package(Threads REQUIRED)
 

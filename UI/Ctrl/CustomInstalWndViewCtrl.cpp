@@ -1,6 +1,8 @@
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include <exception>
@@ -8,6 +10,8 @@
 
 #include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
+#include "Install/InstallTransaction.h"
+#include "Log/Logging.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
 #include "UI/View/ViewEvents.h"
@@ -38,10 +42,14 @@ CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
       static_cast<CustomInstalWndView*>(BaseWndView::Create("CustomInstalWndView"));
   JoinControllerList(CustomControllers, this);
   LoadWindowTexts();
+  SetWindowCloseGuard([this] { return AllowWindowClose(); });
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
-  // An installation still running finishes before the view it reports to goes away.
+  SetWindowCloseGuard(nullptr);
+  // An installation still running is stopped and rolled back before the view it reports to
+  // goes away.
+  sequence.Stop(false);
   if (worker.joinable()) worker.join();
   LeaveControllerList(CustomControllers, this);
   delete mpCustomInstalWndView;
@@ -59,6 +67,7 @@ void CustomInstalWndViewCtrl::LoadWindowTexts() {
   alertText = texts->Get("alert_auto_update_pop");
   alertYesText = texts->Get("alert_yes_bt");
   alertNoText = texts->Get("alert_no_bt");
+  cancelQuestionText = texts->Get("install_cancel_question");
 }
 
 void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
@@ -136,15 +145,22 @@ void CustomInstalWndViewCtrl::StartInstall() {
   CustomInstalWndView* view = mpCustomInstalWndView;
   if (view == nullptr) return;
   // One installation at a time; a failed one (its unpacker released) may be retried.
-  if (sequence.Running()) return;
+  if (sequence.Busy()) return;
 
   view->SetInstalling(true);
   emit view->sigInstallProcess(0.0);
 
+  // Absolute, and never mixed into a folder of the user's own files.
+  const std::string dir = FinalInstallDir(view->GetInstallDir());
+  if (dir.empty()) {
+    ReportInstallFailure(texts ? texts->Get("install_folder_blank") : std::string(), false);
+    return;
+  }
+  if (dir != view->GetInstallDir()) view->SetInstallDir(dir);
+
   std::string failure;
   ZlibHelper* unpacker = sequence.Start(
-      view->GetInstallDir(),
-      std::bind(&CustomInstalWndViewCtrl::OnInstallProgress, this, std::placeholders::_1),
+      dir, std::bind(&CustomInstalWndViewCtrl::OnInstallProgress, this, std::placeholders::_1),
       failure);
   if (unpacker == nullptr) {
     ReportInstallFailure(failure);
@@ -156,8 +172,16 @@ void CustomInstalWndViewCtrl::StartInstall() {
 void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
   auto* helper = static_cast<ZlibHelper*>(pointer);
   if (helper == nullptr) return;
-  const std::string failure = sequence.Unpack(*helper);
-  if (!failure.empty() && mpCustomInstalWndView != nullptr) {
+  std::string failure = sequence.Unpack(*helper);
+  if (failure.empty()) {
+    if (!sequence.ClaimCompletion()) return;
+    failure = CompleteInstall();
+    if (failure.empty()) return;
+  }
+  sequence.RollBack(failure);
+  // A stop ends the program; the GUI thread is waiting for this thread.
+  if (sequence.StopRequested()) return;
+  if (mpCustomInstalWndView != nullptr) {
     {
       std::lock_guard<std::mutex> lock(failureMutex);
       pendingFailure = failure;
@@ -169,12 +193,41 @@ void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
 void CustomInstalWndViewCtrl::OnInstallProgress(double ratio) {
   if (mpCustomInstalWndView == nullptr) return;
   emit mpCustomInstalWndView->sigInstallProcess(ratio);
-  if (sequence.ReachedEnd(ratio)) CompleteInstall();
+  sequence.NoteProgress(ratio);
 }
 
-void CustomInstalWndViewCtrl::CompleteInstall() {
-  sequence.Complete();
-  if (mpCustomInstalWndView != nullptr) emit mpCustomInstalWndView->sigInstallEnd();
+std::string CustomInstalWndViewCtrl::CompleteInstall() {
+  const std::string failure = sequence.Complete();
+  if (failure.empty() && mpCustomInstalWndView != nullptr) {
+    emit mpCustomInstalWndView->sigInstallEnd();
+  }
+  return failure;
+}
+
+bool CustomInstalWndViewCtrl::AllowWindowClose() {
+  if (!sequence.Running()) return true;
+  if (askingToStop) return false;
+  askingToStop = true;
+  QMessageBox box;
+  box.setWindowTitle(QStringLiteral("ZazaZivezuva"));
+  box.setText(QString::fromStdString(cancelQuestionText));
+  QPushButton* yes =
+      box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
+  box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
+  box.exec();
+  askingToStop = false;
+  const bool stop = box.clickedButton() == yes;
+  if (!stop) {
+    // Completed while the question was open: the windows it would have closed go now.
+    const bool completed = !sequence.Running() && InstallSequence::Completed();
+    if (completed) QCoreApplication::quit();
+    return completed;
+  }
+  sequence.Stop(true);
+  // The worker stops at the codec library's next call and rolls back before it ends.
+  if (worker.joinable()) worker.join();
+  QCoreApplication::quit();
+  return true;
 }
 
 std::string CustomInstalWndViewCtrl::TakePendingFailure() {
@@ -184,7 +237,7 @@ std::string CustomInstalWndViewCtrl::TakePendingFailure() {
   return failure;
 }
 
-void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message) {
+void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, bool failed) {
   CustomInstalWndView* view = mpCustomInstalWndView;
   if (view == nullptr) return;
   // The worker, if any, is done: it reported through a queued signal after its last step.
@@ -194,9 +247,22 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message) {
   view->SetInstalling(false);
   view->ResetProgress(texts ? texts->Get("home_install_bt") : std::string());
 
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("ZazaZivezuva"),
-                  QStringLiteral("Zaza Zivezuva could not be installed."));
-  box.setInformativeText(QString::fromStdString(message));
+  // The sentence in the user's language first, what failed second, and that nothing changed.
+  std::string sentence = texts ? texts->Get("install_failed") : std::string();
+  if (sentence.empty()) sentence = "Zaza Zivezuva could not be installed.";
+  std::string detail = message;
+  if (failed) {
+    std::string nothing = texts ? texts->Get("install_nothing_changed") : std::string();
+    detail += "\n\n" + (nothing.empty() ? "Nothing on your computer was changed." : nothing);
+  } else {
+    sentence = message;
+    detail.clear();
+  }
+  LogLine(kLogWarning, "UI\\Ctrl\\CustomInstalWndViewCtrl", __LINE__)
+      << sentence << " " << message;
+  QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Warning,
+                  QStringLiteral("ZazaZivezuva"), QString::fromStdString(sentence));
+  box.setInformativeText(QString::fromStdString(detail));
   box.exec();
 }
 

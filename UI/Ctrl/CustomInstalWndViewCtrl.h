@@ -35,27 +35,35 @@ class CustomInstalWndViewCtrl {
   void ShowAlertMessage();
 
   // The install sequence (Install/InstallSequence.h), shown in this window: the window is
-  // prepared and shown, then the package is unpacked on a worker thread; the first ratio of
-  // exactly 1.0 runs CompleteInstall there.
+  // prepared and shown, then the package is unpacked on a worker thread; once every item is
+  // written and checked, CompleteInstall runs there.
   void OnQuickInstall();
   void OnCustomInstall();
   void PrepareInstall();
   void StartInstall();
   void RunUnpacker(void* unpacker);
   void OnInstallProgress(double ratio);
-  // Shortcuts, registry record, product launch, then sigInstallEnd (worker thread).
-  void CompleteInstall();
+  // Shortcuts, registry record, product launch, then sigInstallEnd (worker thread). Empty on
+  // success; otherwise what failed (the installation is then rolled back).
+  std::string CompleteInstall();
+
+  // Asked when a window is about to close: outside an installation yes; during one the user is
+  // asked whether to stop it, and yes stops the unpacking, rolls back and ends the program.
+  bool AllowWindowClose();
 
   CustomInstalWndView* mpCustomInstalWndView = nullptr;
   std::string alertText;
   std::string alertYesText;
   std::string alertNoText;
+  std::string cancelQuestionText;
   std::unique_ptr<WindowTexts> texts;  // holds the language index
 
  private:
   // Tells the user what stopped the installation and leaves the installing state, so that the
   // window never stalls silently; the user may try again.
-  void ReportInstallFailure(const std::string& message);
+  // `failed` false: not a failure but a refusal before anything changed (the message is then
+  // the whole sentence).
+  void ReportInstallFailure(const std::string& message, bool failed = true);
   // The failure the worker left for the GUI thread (reported through sigInstallError); empty
   // when the error signal has another origin.
   std::string TakePendingFailure();
@@ -66,6 +74,7 @@ class CustomInstalWndViewCtrl {
   std::thread worker;
   std::mutex failureMutex;
   std::string pendingFailure;
+  bool askingToStop = false;
 };
 
 // Controllers in creation order; created by the component's start hook.

@@ -1,5 +1,6 @@
 #include "UI/View/BaseWndView.h"
 
+#include <QCloseEvent>
 #include <QList>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -10,6 +11,31 @@
 
 ViewClassMap* ViewClassRegistry = nullptr;
 QQmlApplicationEngine* QmlEngine = nullptr;
+
+namespace {
+
+WindowCloseGuard& CloseGuard() {
+  static WindowCloseGuard guard;
+  return guard;
+}
+
+// Sees a window's close event before the window does; a guard that says no keeps it open.
+class CloseFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Close || !CloseGuard()) return QObject::eventFilter(watched, event);
+    if (CloseGuard()()) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+}  // namespace
+
+void SetWindowCloseGuard(WindowCloseGuard guard) { CloseGuard() = std::move(guard); }
 
 void RegisterViewClass(const std::string& className, ViewFactory factory) {
   if (ViewClassRegistry == nullptr) ViewClassRegistry = new ViewClassMap;
@@ -48,7 +74,10 @@ BaseWndView* BaseWndView::Create(const char* name) {
     if (factory == ViewClassRegistry->end()) continue;
 
     BaseWndView* view = factory->second(qobject_cast<QQuickWindow*>(root));
-    if (view->window != nullptr) view->window->hide();
+    if (view->window != nullptr) {
+      view->window->hide();
+      view->window->installEventFilter(new CloseFilter(view->window));
+    }
     view->Initialize();
     return view;
   }

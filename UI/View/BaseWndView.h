@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,6 +30,11 @@ class BaseWndView : public QObject {
 
   QQuickWindow* window = nullptr;  // owned by the QML engine
 };
+
+// Asked on the GUI thread whenever an installer window is about to close (title-bar close, Alt+F4,
+// the window manager, Escape): false keeps every window open. None set: windows close as usual.
+using WindowCloseGuard = std::function<bool()>;
+void SetWindowCloseGuard(WindowCloseGuard guard);
 
 // Creates a view (no parent) over `window`, which may be null.
 using ViewFactory = BaseWndView* (*)(QQuickWindow* window);
