@@ -18,6 +18,7 @@
 
 #include "App/InstallerApp.h"
 #include "App/StartupWarmup.h"
+#include "Framework/ProgramFolder.h"
 #include "Framework/SearchPaths.h"
 #include "Install/InstallTransaction.h"
 #include "Log/Logging.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kIconPath = "./Resources/QML/images/vuze.ico";
+constexpr const char* kIconPath = "Resources/QML/images/vuze.ico";
 constexpr const char* kInstanceKey = "ZazaZivezuva";
 constexpr const char* kAlertTitle = "ZazaZivezuva";
 
@@ -121,13 +122,18 @@ int InstallerMain(int argc, char** argv) {
   // Fonts and image plugins load beside the icon, the log and the windows; joined before the
   // application object goes.
   StartupWarmup warmup;
-  QApplication::setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
+  // Resources sit beside the program, whatever folder it was started in.
+  const std::string root = ResourceRoot();
+  QApplication::setWindowIcon(QIcon(QString::fromStdString(root + kIconPath)));
 
-  AddSearchPath("Resources/QML/");
-  AddSearchPath("Logs/");
+  AddSearchPath(root + "Resources/QML/");
+  AddSearchPath(root + "Logs/");
 
-  InitLogging();
+  const std::string logBase = InitLoggingBeside(root);
   if (auto logger = ProcessLogger()) logger->set_level(spdlog::level::debug);
+  LogLine(kLogInfo, "App\\InstallerMain", __LINE__)
+      << "Installer started: program folder '" << ProgramFolder() << "', resources in '"
+      << ResourceFolderForMessages() << "', log '" << logBase << "'";
 
   QmlEngine = new QQmlApplicationEngine;
 
@@ -141,8 +147,9 @@ int InstallerMain(int argc, char** argv) {
   // Without its windows the installer has nothing to show: stop before anything uses them.
   const std::string missing = MissingWindows(quick, custom);
   if (!missing.empty()) {
-    const std::string message =
-        "The installer cannot start: window document missing or broken:" + missing;
+    const std::string message = "The installer cannot start: window document missing or broken:" +
+                                missing + " (looked in " + ResourceFolderForMessages() +
+                                "Resources/QML/)";
     std::cout << message << std::endl;
     LogLine(kLogError, "App\\InstallerMain", __LINE__) << message;
     QMessageBox::critical(nullptr, QString::fromLatin1(kAlertTitle),
@@ -156,6 +163,8 @@ int InstallerMain(int argc, char** argv) {
   QSharedMemory instance;
   instance.setKey(QString::fromLatin1(kInstanceKey));
   if (instance.attach(QSharedMemory::ReadWrite)) {
+    LogLine(kLogWarning, "App\\InstallerMain", __LINE__)
+        << "Zaza Zivezuva is running: the installer stops without a window";
     custom->ShowAlertMessage();
     ReleaseInstaller(quick, custom);
     return kRunningInstanceStatus;
@@ -175,6 +184,7 @@ int InstallerMain(int argc, char** argv) {
     window->requestActivate();
   }
   QApplication::exec();
+  LogLine(kLogInfo, "App\\InstallerMain", __LINE__) << "Installer windows closed";
 
   ReleaseInstaller(quick, custom);
   return 0;

@@ -29,7 +29,7 @@ inline constexpr char kUninstallListName[] = "Uninstall.xml";
 
 // The default installation folder's last level, below the platform's program folder.
 inline constexpr char kProductFolderName[] = "Zaza Zivezuva";
-// The package, relative to the installer's current directory.
+// The package, relative to the installer's resource folder (Framework/ProgramFolder.h).
 inline constexpr char kPackagePath[] = "Resources/Zaza Zivezuva.zip";
 
 }  // namespace product

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Framework/InstallContract.h"
+#include "Framework/ProgramFolder.h"
 #include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Install/InstallTransaction.h"
@@ -63,7 +64,7 @@ ZlibHelper* InstallSequence::Start(const std::string& dir, std::function<void(do
 
   std::unique_ptr<ZlibHelper> helper;
   try {
-    helper = std::make_unique<ZlibHelper>(product::kPackagePath, dir);
+    helper = std::make_unique<ZlibHelper>(ResourcePath(product::kPackagePath), dir);
   } catch (const std::exception& error) {
     PrintLine(std::string("exception:") + error.what());
     failure = error.what();

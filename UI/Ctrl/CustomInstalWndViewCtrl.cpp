@@ -11,11 +11,13 @@
 #include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Install/InstallTransaction.h"
+#include "Locale/LanguageChoice.h"
 #include "Log/Logging.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/ViewItems.h"
+#include "UI/View/WindowLanguage.h"
 
 std::vector<CustomInstalWndViewCtrl*>* CustomControllers = nullptr;
 
@@ -38,6 +40,8 @@ bool PrepareAndShow(CustomInstalWndViewCtrl& controller, const char* missingView
 }  // namespace
 
 CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
+  // Fonts and reading direction first: the window's items take them when they are created.
+  ApplyWindowLanguage(ChooseLanguageCode());
   mpCustomInstalWndView =
       static_cast<CustomInstalWndView*>(BaseWndView::Create("CustomInstalWndView"));
   JoinControllerList(CustomControllers, this);
@@ -64,6 +68,9 @@ void CustomInstalWndViewCtrl::LoadWindowTexts() {
   SetItemText(view->pathLabel, texts->Get("home_install_path"));
   SetItemText(view->progressText, texts->Get("home_install_bt"));
   view->SetAgreementText(texts->Get("home_broadcast_agreement"));
+  view->SetRootText("minimizeName", texts->Get("window_minimize"));
+  view->SetRootText("closeName", texts->Get("window_close"));
+  view->SetRootText("browseName", texts->Get("window_browse"));
   alertText = texts->Get("alert_auto_update_pop");
   alertYesText = texts->Get("alert_yes_bt");
   alertNoText = texts->Get("alert_no_bt");

@@ -2,10 +2,12 @@
 
 #include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
+#include "Locale/LanguageChoice.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/ViewItems.h"
+#include "UI/View/WindowLanguage.h"
 
 std::vector<QuickInstallWndViewCtrl*>* QuickControllers = nullptr;
 
@@ -16,6 +18,8 @@ constexpr const char* kAgreementLinePrefix = "........................";
 }  // namespace
 
 QuickInstallWndViewCtrl::QuickInstallWndViewCtrl() {
+  // Fonts and reading direction first: the window's items take them when they are created.
+  ApplyWindowLanguage(ChooseLanguageCode());
   mpQuickInstallWndView =
       static_cast<QuickInstallWndView*>(BaseWndView::Create("QuickInstallWndView"));
   if (mpQuickInstallWndView != nullptr) mpQuickInstallWndView->Hide();
@@ -37,6 +41,8 @@ void QuickInstallWndViewCtrl::LoadWindowTexts() {
   SetItemText(view->desktopIconsText, texts->Get("home_install_shortcuts"));
   SetItemText(view->customInstallText, texts->Get("home_install_custom_bt"));
   view->SetAgreementText(texts->Get("home_broadcast_agreement"));
+  view->SetRootText("minimizeName", texts->Get("window_minimize"));
+  view->SetRootText("closeName", texts->Get("window_close"));
 }
 
 void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {

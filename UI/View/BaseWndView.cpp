@@ -5,6 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariant>
 
 #include "Framework/SearchPaths.h"
 #include "Log/Logging.h"
@@ -54,6 +55,10 @@ void BaseWndView::Hide() {
 
 void BaseWndView::Close() {
   if (window != nullptr) window->close();
+}
+
+void BaseWndView::SetRootText(const char* property, const std::string& text) {
+  if (window != nullptr) window->setProperty(property, QVariant(QString::fromStdString(text)));
 }
 
 BaseWndView* BaseWndView::Create(const char* name) {

@@ -27,6 +27,9 @@ class BaseWndView : public QObject {
   void ShowAndActivate();
   void Hide();
   void Close();
+  // Sets a text property of the window's root (UTF-8), e.g. the caption buttons' accessible
+  // names.
+  void SetRootText(const char* property, const std::string& text);
 
   QQuickWindow* window = nullptr;  // owned by the QML engine
 };
