@@ -1,8 +1,12 @@
 // The install sequence: from the user's choice to the running product.
 #include "Install/InstallSequence.h"
 
+#include <QSharedMemory>
+#include <QString>
+
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "Framework/InstallContract.h"
@@ -41,6 +45,26 @@ void Log(const std::string& line) {
   LogLine(kLogInfo, "Install\\InstallSequence", __LINE__) << line;
 }
 
+// A step of the installation, for the log only (standard output keeps its own lines).
+void LogStep(const std::string& line) {
+  LogLine(kLogInfo, "Install\\InstallSequence", __LINE__) << line;
+}
+
+// The package's whole path, for the user and the log.
+std::string PackagePathForMessages() {
+  std::error_code error;
+  const std::filesystem::path path =
+      std::filesystem::absolute(std::filesystem::u8path(ResourcePath(product::kPackagePath)), error);
+  return error ? ResourcePath(product::kPackagePath) : path.lexically_normal().u8string();
+}
+
+// A running product holds its instance key; an installation then would replace files under it.
+bool ProductIsRunning() {
+  QSharedMemory instance;
+  instance.setKey(QStringLiteral("ZazaZivezuva"));
+  return instance.attach(QSharedMemory::ReadOnly);
+}
+
 std::string InDir(const std::string& dir, const char* name) {
   return dir + platform::kPathSeparator + name;
 }
@@ -59,8 +83,14 @@ void InstallSequence::Prepare() {
 ZlibHelper* InstallSequence::Start(const std::string& dir, std::function<void(double)> progress,
                                    std::string& failure) {
   failure.clear();
+  if (ProductIsRunning()) {
+    failure = "Zaza Zivezuva is running";
+    return nullptr;
+  }
   if (!DirectoryExists(dir)) PrintLine(kFolderMissingLine);
   GetInstallSettings().installDir = dir;
+  LogStep("Installation started into " + dir + " (desktop shortcut: " +
+          (GetInstallSettings().createDesktopIcon ? "yes" : "no") + ")");
 
   std::unique_ptr<ZlibHelper> helper;
   try {
@@ -116,6 +146,22 @@ bool InstallSequence::StopRequested() const {
   return unpacker != nullptr && unpacker->cancelRequested;
 }
 
+FailureReport InstallSequence::DescribeFailure(const std::string& message) const {
+  FailureContext context;
+  context.packagePath = PackagePathForMessages();
+  context.installDir = GetInstallSettings().installDir;
+  context.codecLibrary = ProgramFolder() + "7z.dll";
+  if (unpacker != nullptr) context.currentItem = unpacker->currentItem();
+  return ::DescribeFailure(message, context);
+}
+
+void InstallSequence::LogFailure(const std::string& message, const std::string& toldUser,
+                                 const std::string& detail) {
+  LogLine(kLogError, "Install\\InstallSequence", __LINE__)
+      << "Installation failed: " << message << " | told the user: " << toldUser << " | "
+      << detail;
+}
+
 void InstallSequence::Release() {
   unpacker.reset();
   journal.reset();
@@ -124,8 +170,13 @@ void InstallSequence::Release() {
 
 std::string InstallSequence::Unpack(ZlibHelper& helper) {
   std::string failure;
+  LogStep("Unpacking " + helper.archivePath + " into " + helper.outputDir + ": " +
+          std::to_string(helper.itemCount()) + " items, " + std::to_string(helper.total()) +
+          " bytes");
   try {
     helper.unzip();
+    LogStep("Unpacked " + std::to_string(helper.filesUnpacked()) + " files, " +
+            std::to_string(helper.total()) + " bytes");
   } catch (const std::exception& error) {
     failure = error.what();
     PrintLine("exception:" + failure);
@@ -181,6 +232,7 @@ std::string InstallSequence::Complete() {
     if (!WriteRegistryValue(product::kRecordKeyPath, name, text)) {
       return std::string("Cannot write the installation record (registry value ") + name + ")";
     }
+    LogStep("Registry value " + product::kRecordKeyPath + "\\" + name + " = " + text);
     return std::string();
   };
   // A failed step leaves the claim: the installation is rolled back and may be tried again.
@@ -204,6 +256,9 @@ std::string InstallSequence::Complete() {
   CreateStartMenuShortcut(exe, product::kProductLinkName, startLink);
   if (!link(StartMenuShortcutPath(product::kUninstallLinkName))) return fail(record->failure());
   CreateStartMenuShortcut(uninstaller, product::kUninstallLinkName, uninstallLink);
+  if (!desktopLink.empty()) LogStep("Shortcut " + desktopLink + " -> " + exe);
+  LogStep("Shortcut " + startLink + " -> " + exe);
+  LogStep("Shortcut " + uninstallLink + " -> " + uninstaller);
   PrintLine(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
   PrintLine(std::string(kCreatedShortcutLine) + "start:" + startLink);
   PrintLine(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
@@ -222,7 +277,8 @@ std::string InstallSequence::Complete() {
     RemovePreviousInstallation(previousDir, previousLinks, lines);
     for (const std::string& line : lines) Log(line);
   }
-  LaunchProduct(exe, installDir);
+  LogStep("Installation complete; starting " + exe);
+  if (!LaunchProduct(exe, installDir)) LogStep("The product could not be started: " + exe);
   return std::string();
 }
 

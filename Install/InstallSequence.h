@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Install/InstallFailure.h"
 #include "Install/InstallJournal.h"
 #include "Install/ZlibHelper.h"
 
@@ -23,7 +24,7 @@ class InstallSequence {
   // is opened there, on the GUI thread, so that a missing codec library or a missing or damaged
   // package is known at once, the previous installation is noted and the journal begun. The
   // unpacker reports its ratio to `progress`. Null with the reason in `failure` (and its line)
-  // when the installation cannot start; nothing has changed then.
+  // when the installation cannot start (also while the product runs); nothing has changed then.
   ZlibHelper* Start(const std::string& dir, std::function<void(double)> progress,
                     std::string& failure);
 
@@ -37,6 +38,12 @@ class InstallSequence {
   // `byUser`: the user asked for it (a line says so).
   void Stop(bool byUser);
   bool StopRequested() const;
+  // GUI thread, once the worker of a failed installation has finished and before Release: what
+  // the user is told about `message` (the package, the folder, the item being unpacked).
+  FailureReport DescribeFailure(const std::string& message) const;
+  // The failure and what the user was told, for the log.
+  static void LogFailure(const std::string& message, const std::string& toldUser,
+                         const std::string& detail);
   // GUI thread, once the worker of a failed installation has finished: a retry may start.
   void Release();
 

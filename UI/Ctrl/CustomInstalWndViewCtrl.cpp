@@ -12,7 +12,6 @@
 #include "Install/InstallSettings.h"
 #include "Install/InstallTransaction.h"
 #include "Locale/LanguageChoice.h"
-#include "Log/Logging.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
 #include "UI/View/ViewEvents.h"
@@ -249,15 +248,18 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, b
   if (view == nullptr) return;
   // The worker, if any, is done: it reported through a queued signal after its last step.
   if (worker.joinable()) worker.join();
+  const FailureReport report = sequence.DescribeFailure(message);
   sequence.Release();
 
   view->SetInstalling(false);
   view->ResetProgress(texts ? texts->Get("home_install_bt") : std::string());
 
-  // The sentence in the user's language first, what failed second, and that nothing changed.
-  std::string sentence = texts ? texts->Get("install_failed") : std::string();
+  // The sentence in the user's language first, what failed second (the file in correct
+  // characters and the code), and that nothing changed.
+  std::string sentence = texts ? texts->Get(report.key) : std::string();
+  if (sentence.empty() && texts) sentence = texts->Get("install_failed");
   if (sentence.empty()) sentence = "Zaza Zivezuva could not be installed.";
-  std::string detail = message;
+  std::string detail = report.detail;
   if (failed) {
     std::string nothing = texts ? texts->Get("install_nothing_changed") : std::string();
     detail += "\n\n" + (nothing.empty() ? "Nothing on your computer was changed." : nothing);
@@ -265,8 +267,7 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, b
     sentence = message;
     detail.clear();
   }
-  LogLine(kLogWarning, "UI\\Ctrl\\CustomInstalWndViewCtrl", __LINE__)
-      << sentence << " " << message;
+  InstallSequence::LogFailure(message, sentence, report.detail);
   QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Warning,
                   QStringLiteral("ZazaZivezuva"), QString::fromStdString(sentence));
   box.setInformativeText(QString::fromStdString(detail));
