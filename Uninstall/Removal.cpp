@@ -8,7 +8,7 @@
 
 #include "Platform/DirectoryRemoval.h"
 #include "Platform/Windows.h"
-#include "Uninstall/Output.h"
+#include "Framework/StdoutLine.h"
 #include "Uninstall/UninstallConfig.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "Platform/DirectoryRemoval.h"
 #include "Platform/ShortcutTarget.h"
 #include "Platform/Windows.h"
-#include "Uninstall/Output.h"
+#include "Framework/StdoutLine.h"
 #include "Uninstall/Removal.h"
-#include "Uninstall/TextConversion.h"
+#include "Platform/TextConvert.h"
 #include "Uninstall/UninstallTexts.h"
 
 const char kInstallKey[] = "Software\\Zaza Zivezuva";
@@ -35,7 +35,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // A narrow text of the program's code page as UTF-8, the language table's encoding.
 std::string ToUtf8(const std::string& narrow) {
-  std::wstring wide = ToWide(narrow);
+  std::wstring wide = platform::ToWide(narrow, CP_ACP);
   if (wide.empty()) return std::string();
   int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return narrow;
@@ -71,7 +71,7 @@ std::string NameOf(const std::string& path) {
 
 // Any entry by that name, even one that is no file to read: the list reader then refuses it.
 bool EntryExists(const std::string& path) {
-  return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(platform::ToWide(path, CP_ACP).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Whether `path` lies inside `folder`: some folder on its way up is `folder` itself, compared
@@ -97,7 +97,7 @@ std::string DeleteRecordedShortcut(const char* valueName, const std::string& sub
   std::string target;
   if (platform::ReadShortcutTarget(link, target) && LiesIn(target, folder)) {
     DeleteShortcut(link);
-  } else if (GetFileAttributesW(ToWide(link).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  } else if (GetFileAttributesW(platform::ToWide(link, CP_ACP).c_str()) != INVALID_FILE_ATTRIBUTES) {
     PrintLine("Shortcut " + link + " does not point into " + folder + ", kept.");
   }
   return link;
@@ -208,8 +208,8 @@ bool MarkCompatibilityHandled() {
 }
 
 std::string ReadUserRegistryString(const std::string& keyPath, const std::string& valueName) {
-  std::wstring key = ToWide(keyPath);
-  std::wstring name = ToWide(valueName);
+  std::wstring key = platform::ToWide(keyPath, CP_ACP);
+  std::wstring name = platform::ToWide(valueName, CP_ACP);
   HKEY handle = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
       ERROR_SUCCESS) {
@@ -227,7 +227,7 @@ std::string ReadUserRegistryString(const std::string& keyPath, const std::string
     if (RegQueryValueExW(handle, name.c_str(), nullptr, &type,
                          reinterpret_cast<LPBYTE>(buffer.data()), &bytes) == ERROR_SUCCESS &&
         type == REG_SZ) {
-      result = ToNarrow(buffer.data());
+      result = platform::ToNarrow(buffer.data(), CP_ACP);
     }
   }
   RegCloseKey(handle);
@@ -260,7 +260,7 @@ bool ProductIsRunning() {
 
 int RunUninstall(const UninstallOptions& options) {
   const std::wstring ownPath = OwnPathWide();
-  const std::string ownFolder = ParentOf(ToNarrow(ownPath));
+  const std::string ownFolder = ParentOf(platform::ToNarrow(ownPath, CP_ACP));
   const std::string recorded = ReadUserRegistryString(kInstallKey, "InstallDir");
 
   // The installation this program belongs to: its own folder, when that holds a list.
@@ -362,7 +362,7 @@ int RunUninstall(const UninstallOptions& options) {
   return kUninstallRemoved;
 }
 
-void DeleteShortcut(const std::string& path) { DeleteFileW(ToWide(path).c_str()); }
+void DeleteShortcut(const std::string& path) { DeleteFileW(platform::ToWide(path, CP_ACP).c_str()); }
 
 uint32_t ScheduleSelfDelete(const std::string& folder) {
   std::wstring self = OwnPathWide();
@@ -374,13 +374,13 @@ uint32_t ScheduleSelfDelete(const std::string& folder) {
   length = GetShortPathNameW(self.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
   if (length == 0 || length >= shortPath.size()) return 0;
   std::wstring program(shortPath.data(), length);
-  std::wstring dir = ToWide(folder);
+  std::wstring dir = platform::ToWide(folder, CP_ACP);
   // Quoted: where no short form exists the path keeps its blanks. The folder goes only when
   // empty (rmdir without /s).
   std::wstring commandLine = L"\"" + std::wstring(interpreter) + L"\" /c del \"" + program + L"\"";
   if (!dir.empty()) commandLine += L" & rmdir \"" + dir + L"\"";
   // The interpreter starts outside the folder, which it could not remove while inside it.
-  std::wstring outside = ToWide(ParentOf(folder));
+  std::wstring outside = platform::ToWide(ParentOf(folder), CP_ACP);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
