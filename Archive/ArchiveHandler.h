@@ -17,6 +17,9 @@ class ArchiveHandler {
   using RatioHandler = std::function<void(uint64_t inSize, uint64_t outSize)>;
   using FileHandler = std::function<void(const std::wstring& fileName)>;
   using PasswordHandler = std::function<std::wstring()>;
+  // A full path the extraction is about to create (a folder, a file) or replace (a file);
+  // raising refuses it and fails the extraction with the exception's message.
+  using CreateHandler = std::function<void(const std::wstring& path, bool isDirectory, bool replacing)>;
 
   ArchiveHandler(const ArchiveHandler&) = delete;
   ArchiveHandler& operator=(const ArchiveHandler&) = delete;
@@ -31,6 +34,9 @@ class ArchiveHandler {
   void setFileHandler(FileHandler handler) { fileHandler_.swap(handler); }
   // Asked for a password when none was set.
   void setPasswordHandler(PasswordHandler handler) { passwordHandler_.swap(handler); }
+  // Every folder and file an extraction makes or replaces, before it does, from every worker of
+  // a parallel one; calls never overlap, so the slot needs no lock of its own.
+  void setCreateHandler(CreateHandler handler) { createHandler_.swap(handler); }
 
   const CodecLibrary& library() const { return library_; }
   const std::wstring& password() const { return password_; }
@@ -39,6 +45,7 @@ class ArchiveHandler {
   const RatioHandler& ratioHandler() const { return ratioHandler_; }
   const FileHandler& fileHandler() const { return fileHandler_; }
   const PasswordHandler& passwordHandler() const { return passwordHandler_; }
+  const CreateHandler& createHandler() const { return createHandler_; }
 
  protected:
   // The library must outlive the handler.
@@ -52,6 +59,7 @@ class ArchiveHandler {
   RatioHandler ratioHandler_;
   FileHandler fileHandler_;
   PasswordHandler passwordHandler_;
+  CreateHandler createHandler_;
 };
 
 }  // namespace archive

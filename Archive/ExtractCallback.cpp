@@ -12,16 +12,32 @@ bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' &&
 
 }  // namespace
 
+namespace {
+
+std::wstring withSeparator(std::wstring outDir) {
+  if (!outDir.empty() && !isPathSeparator(outDir.back())) outDir += platform::kWidePathSeparator;
+  return outDir;
+}
+
+}  // namespace
+
 ExtractCallback::ExtractCallback(const ArchiveHandler& handler, IInArchive* inArchive,
                                  const std::wstring& inFilePath, const std::wstring& outDir)
-    : handler_(handler),
+    : ownSession_(std::make_unique<ExtractSession>(handler, withSeparator(outDir), 1, false)),
+      session_(ownSession_.get()),
+      handler_(handler),
       inArchive_(CodecPtr<IInArchive>::share(inArchive)),
       inFilePath_(inFilePath),
-      outDir_(outDir) {
-  if (!outDir_.empty() && !isPathSeparator(outDir_.back())) {
-    outDir_ += platform::kWidePathSeparator;
-  }
-}
+      outDir_(session_->outDir()) {}
+
+ExtractCallback::ExtractCallback(ExtractSession& session, size_t worker, IInArchive* inArchive,
+                                 const std::wstring& inFilePath)
+    : session_(&session),
+      worker_(worker),
+      handler_(session.handler()),
+      inArchive_(CodecPtr<IInArchive>::share(inArchive)),
+      inFilePath_(inFilePath),
+      outDir_(session.outDir()) {}
 
 ExtractCallback::~ExtractCallback() = default;
 
@@ -37,27 +53,52 @@ HRESULT ExtractCallback::QueryInterface(const GUID& iid, void** object) {
   return E_NOINTERFACE;
 }
 
+HRESULT ExtractCallback::noted(HRESULT result) {
+  // Ignored by the session when another failure came first (this one may be the stop it caused).
+  if (FAILED(result)) session_->fail(errorMessage_, result);
+  return result;
+}
+
+void ExtractCallback::noteExtractResult(HRESULT result) {
+  if (result == S_OK) return;
+  if (outStream_.get() != nullptr && outStream_->overLimit()) {
+    errorMessage_ = L"Item writes more than it declares: " + itemPath_;
+  }
+  session_->fail(errorMessage_, result);
+}
+
 HRESULT ExtractCallback::SetTotal(UINT64 total) {
-  return guarded([&] {
-    if (handler_.totalHandler()) handler_.totalHandler()(total);
+  // A worker's total is its share only: the parallel extractor reports the whole once.
+  if (ownSession_ == nullptr) return S_OK;
+  return noted(guarded([&] {
+    session_->reportTotal(total);
     return S_OK;
-  });
+  }));
 }
 
 HRESULT ExtractCallback::SetCompleted(const UINT64* completeValue) {
-  return guarded([&] {
-    if (handler_.progressHandler() && completeValue != nullptr) handler_.progressHandler()(*completeValue);
+  if (session_->stopped()) return E_ABORT;
+  return noted(guarded([&] {
+    if (completeValue != nullptr) {
+      completedBefore_ = *completeValue;
+      session_->reportProgress(worker_, *completeValue);
+    }
     return S_OK;
-  });
+  }));
 }
 
 HRESULT ExtractCallback::SetRatioInfo(const UINT64* inSize, const UINT64* outSize) {
-  return guarded([&] {
-    if (handler_.ratioHandler() && inSize != nullptr && outSize != nullptr) {
+  // Asked often inside a large item: where the other workers learn to stop, and (for a worker)
+  // where progress moves between items.
+  if (session_->stopped()) return E_ABORT;
+  return noted(guarded([&] {
+    if (ownSession_ == nullptr) {
+      if (outSize != nullptr) session_->reportProgress(worker_, *outSize);
+    } else if (handler_.ratioHandler() && inSize != nullptr && outSize != nullptr) {
       handler_.ratioHandler()(*inSize, *outSize);
     }
     return S_OK;
-  });
+  }));
 }
 
 HRESULT ExtractCallback::PrepareOperation(INT32 askExtractMode) {
@@ -67,6 +108,12 @@ HRESULT ExtractCallback::PrepareOperation(INT32 askExtractMode) {
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
   return providePassword(handler_, password, E_FAIL);
+}
+
+HRESULT ExtractCallback::refuseLink(const std::wstring& link) {
+  ++errorCount_;
+  errorMessage_ = L"Refusing to write through a link: " + link;
+  return E_ABORT;
 }
 
 bool ExtractCallback::isContainedItemPath(const std::wstring& itemPath) {
@@ -86,12 +133,15 @@ bool ExtractCallback::isContainedItemPath(const std::wstring& itemPath) {
 }
 
 HRESULT ExtractCallback::GetStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
-  return guarded([&] { return getStream(index, outStream, askExtractMode); });
+  if (outStream != nullptr) *outStream = nullptr;
+  if (session_->stopped()) return E_ABORT;
+  return noted(guarded([&] { return getStream(index, outStream, askExtractMode); }));
 }
 
 HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
   *outStream = nullptr;
   outStream_.reset();
+  diskPath_.clear();
 
   {
     PropVariant path;
@@ -118,6 +168,21 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     ++errorCount_;
     errorMessage_ = L"Refusing item outside the output directory: " + itemPath_;
     return E_ABORT;
+  }
+  // "." components name the folder they are in ("./" is the output folder itself).
+  {
+    std::wstring normal;
+    size_t start = 0;
+    while (start <= itemPath_.size()) {
+      size_t end = itemPath_.find(platform::kWidePathSeparator, start);
+      if (end == std::wstring::npos) end = itemPath_.size();
+      std::wstring component = itemPath_.substr(start, end - start);
+      start = end + 1;
+      if (component.empty() || component == L".") continue;
+      if (!normal.empty()) normal += platform::kWidePathSeparator;
+      normal += component;
+    }
+    itemPath_ = normal;
   }
 
   {
@@ -147,6 +212,13 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     }
   }
   {
+    PropVariant size;
+    HRESULT result = inArchive_->GetProperty(index, kpidSize, &size);
+    if (result != S_OK) return result;
+    item_.sizeDefined = !size.isEmpty();
+    item_.size = item_.sizeDefined ? size.asUInt64() : 0;
+  }
+  {
     PropVariant modified;
     HRESULT result = inArchive_->GetProperty(index, kpidMTime, &modified);
     if (result != S_OK) return result;
@@ -161,20 +233,31 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   // Item paths come with the platform's separator (the codec library converts them). The
   // output folder itself is made too when missing, not only as the parent of nested items.
   size_t separator = itemPath_.rfind(platform::kWidePathSeparator);
-  std::wstring parent = separator == std::wstring::npos ? outDir_ : outDir_ + itemPath_.substr(0, separator);
-  // Items of one folder come together: its parent is made once, not asked for per item.
-  if (!parent.empty() && parent != madeFolder_ && createDirectoryTree(parent)) madeFolder_ = parent;
-  diskPath_ = outDir_ + itemPath_;
-
+  std::wstring link;
   if (item_.isDirectory) {
-    createDirectoryTree(diskPath_);
+    diskPath_ = outDir_ + itemPath_;
+    if (!session_->makeFolder(itemPath_, link) && !link.empty()) return refuseLink(link);
+    session_->keepFolderAttributes(diskPath_, item_.attributes, item_.attributesDefined, item_.modificationTime,
+                                   item_.modificationTimeDefined);
     return S_OK;
   }
+  if (itemPath_.empty()) {
+    ++errorCount_;
+    errorMessage_ = L"Refusing item outside the output directory: " + itemPath_;
+    return E_ABORT;
+  }
+  if (!session_->makeFolder(separator == std::wstring::npos ? std::wstring() : itemPath_.substr(0, separator), link) &&
+      !link.empty()) {
+    return refuseLink(link);
+  }
+  diskPath_ = outDir_ + itemPath_;
 
-  if (handler_.fileHandler()) handler_.fileHandler()(lastComponent(diskPath_));
+  session_->announceFile(lastComponent(diskPath_));
 
   FileFindInfo existing;
-  if (existing.find(diskPath_) && !deleteFileForce(diskPath_)) {
+  const bool replacing = existing.find(diskPath_);
+  session_->announceCreate(diskPath_, false, replacing);
+  if (replacing && !deleteFileForce(diskPath_)) {
     errorMessage_ = L"Cannot delete output file " + diskPath_;
     return E_ABORT;
   }
@@ -185,17 +268,28 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     errorMessage_ = L"Cannot open output file " + diskPath_;
     return E_ABORT;
   }
+  if (item_.sizeDefined) stream->setSizeLimit(item_.size);
+  stream->setStopFlag(session_->stopFlag());
+  if (ownSession_ == nullptr) {
+    // A worker's progress moves with each write: the codec library itself tells it seldom
+    // inside an item (every 4 MiB when an item is stored).
+    const uint64_t before = completedBefore_;
+    stream->setWriteObserver([this, before](UINT64 written) { session_->reportProgress(worker_, before + written); });
+  }
   *outStream = CodecPtr<ISequentialOutStream>::share(stream.get()).detach();
   outStream_ = std::move(stream);
   return S_OK;
 }
 
 HRESULT ExtractCallback::SetOperationResult(INT32 opRes) {
-  return guarded([&] { return setOperationResult(opRes); });
+  return noted(guarded([&] { return setOperationResult(opRes); }));
 }
 
 HRESULT ExtractCallback::setOperationResult(INT32 opRes) {
-  if (opRes != kOK) {
+  if (opRes != kOK && outStream_.get() != nullptr && outStream_->overLimit()) {
+    ++errorCount_;
+    errorMessage_ = L"Item writes more than it declares: " + itemPath_;
+  } else if (opRes != kOK) {
     ++errorCount_;
     switch (opRes) {
       case kUnsupportedMethod: errorMessage_ = L"Unsupported Method"; break;
@@ -210,7 +304,10 @@ HRESULT ExtractCallback::setOperationResult(INT32 opRes) {
     if (closed != S_OK) return closed;
   }
   outStream_.reset();
-  if (extractMode_ && item_.attributesDefined) SetFileAttributesW(diskPath_.c_str(), item_.attributes);
+  // Folders get theirs when all is done, and only those the extraction made.
+  if (extractMode_ && item_.attributesDefined && !item_.isDirectory && !diskPath_.empty()) {
+    SetFileAttributesW(diskPath_.c_str(), item_.attributes);
+  }
   return errorCount_ > 0 ? E_FAIL : S_OK;
 }
 

@@ -24,6 +24,9 @@ class ZlibHelper {
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;
+  // Every folder and file the unpacking makes or replaces, before it does (full wide path; see
+  // archive::ArchiveHandler::setCreateHandler). Calls never overlap; raising stops the unpacking.
+  std::function<void(const std::wstring& path, bool isDirectory, bool replacing)> createListener;
 
  private:
   void computeTotalSize();
