@@ -2,12 +2,14 @@
 // password and the slots through which an extraction reports.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace archive {
 
+class ChangeRecorder;
 class CodecLibrary;
 
 class ArchiveHandler {
@@ -17,9 +19,6 @@ class ArchiveHandler {
   using RatioHandler = std::function<void(uint64_t inSize, uint64_t outSize)>;
   using FileHandler = std::function<void(const std::wstring& fileName)>;
   using PasswordHandler = std::function<std::wstring()>;
-  // A full path the extraction is about to create (a folder, a file) or replace (a file);
-  // raising refuses it and fails the extraction with the exception's message.
-  using CreateHandler = std::function<void(const std::wstring& path, bool isDirectory, bool replacing)>;
 
   ArchiveHandler(const ArchiveHandler&) = delete;
   ArchiveHandler& operator=(const ArchiveHandler&) = delete;
@@ -34,9 +33,16 @@ class ArchiveHandler {
   void setFileHandler(FileHandler handler) { fileHandler_.swap(handler); }
   // Asked for a password when none was set.
   void setPasswordHandler(PasswordHandler handler) { passwordHandler_.swap(handler); }
-  // Every folder and file an extraction makes or replaces, before it does, from every worker of
-  // a parallel one; calls never overlap, so the slot needs no lock of its own.
-  void setCreateHandler(CreateHandler handler) { createHandler_.swap(handler); }
+
+  // Told before every directory and file the extraction creates or replaces; null for none.
+  // The recorder must outlive the extraction.
+  void setChangeRecorder(ChangeRecorder* recorder) { changeRecorder_ = recorder; }
+  // Once the flag is set, the extraction answers the codec library with an abort at its next
+  // call; the extraction then raises with the message "Cancelled".
+  void setCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
+
+  ChangeRecorder* changeRecorder() const { return changeRecorder_; }
+  bool cancelled() const { return cancelFlag_ != nullptr && cancelFlag_->load(); }
 
   const CodecLibrary& library() const { return library_; }
   const std::wstring& password() const { return password_; }
@@ -45,7 +51,6 @@ class ArchiveHandler {
   const RatioHandler& ratioHandler() const { return ratioHandler_; }
   const FileHandler& fileHandler() const { return fileHandler_; }
   const PasswordHandler& passwordHandler() const { return passwordHandler_; }
-  const CreateHandler& createHandler() const { return createHandler_; }
 
  protected:
   // The library must outlive the handler.
@@ -59,7 +64,8 @@ class ArchiveHandler {
   RatioHandler ratioHandler_;
   FileHandler fileHandler_;
   PasswordHandler passwordHandler_;
-  CreateHandler createHandler_;
+  ChangeRecorder* changeRecorder_ = nullptr;
+  const std::atomic<bool>* cancelFlag_ = nullptr;
 };
 
 }  // namespace archive

@@ -77,7 +77,7 @@ HRESULT ExtractCallback::SetTotal(UINT64 total) {
 }
 
 HRESULT ExtractCallback::SetCompleted(const UINT64* completeValue) {
-  if (session_->stopped()) return E_ABORT;
+  if (session_->stopped()) return noted(stop());
   return noted(guarded([&] {
     if (completeValue != nullptr) {
       completedBefore_ = *completeValue;
@@ -90,7 +90,7 @@ HRESULT ExtractCallback::SetCompleted(const UINT64* completeValue) {
 HRESULT ExtractCallback::SetRatioInfo(const UINT64* inSize, const UINT64* outSize) {
   // Asked often inside a large item: where the other workers learn to stop, and (for a worker)
   // where progress moves between items.
-  if (session_->stopped()) return E_ABORT;
+  if (session_->stopped()) return noted(stop());
   return noted(guarded([&] {
     if (ownSession_ == nullptr) {
       if (outSize != nullptr) session_->reportProgress(worker_, *outSize);
@@ -110,9 +110,15 @@ HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
   return providePassword(handler_, password, E_FAIL);
 }
 
-HRESULT ExtractCallback::refuseLink(const std::wstring& link) {
+HRESULT ExtractCallback::refuse(const std::wstring& failure) {
   ++errorCount_;
-  errorMessage_ = L"Refusing to write through a link: " + link;
+  errorMessage_ = failure;
+  return E_ABORT;
+}
+
+HRESULT ExtractCallback::stop() {
+  // Another worker's failure is the one told; a cancel is told as such.
+  if (handler_.cancelled()) errorMessage_ = L"Cancelled";
   return E_ABORT;
 }
 
@@ -134,7 +140,7 @@ bool ExtractCallback::isContainedItemPath(const std::wstring& itemPath) {
 
 HRESULT ExtractCallback::GetStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
   if (outStream != nullptr) *outStream = nullptr;
-  if (session_->stopped()) return E_ABORT;
+  if (session_->stopped()) return noted(stop());
   return noted(guarded([&] { return getStream(index, outStream, askExtractMode); }));
 }
 
@@ -233,10 +239,10 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   // Item paths come with the platform's separator (the codec library converts them). The
   // output folder itself is made too when missing, not only as the parent of nested items.
   size_t separator = itemPath_.rfind(platform::kWidePathSeparator);
-  std::wstring link;
+  std::wstring failure;
   if (item_.isDirectory) {
     diskPath_ = outDir_ + itemPath_;
-    if (!session_->makeFolder(itemPath_, link) && !link.empty()) return refuseLink(link);
+    if (!session_->makeFolder(itemPath_, failure) && !failure.empty()) return refuse(failure);
     session_->keepFolderAttributes(diskPath_, item_.attributes, item_.attributesDefined, item_.modificationTime,
                                    item_.modificationTimeDefined);
     return S_OK;
@@ -246,21 +252,17 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     errorMessage_ = L"Refusing item outside the output directory: " + itemPath_;
     return E_ABORT;
   }
-  if (!session_->makeFolder(separator == std::wstring::npos ? std::wstring() : itemPath_.substr(0, separator), link) &&
-      !link.empty()) {
-    return refuseLink(link);
+  if (!session_->makeFolder(separator == std::wstring::npos ? std::wstring() : itemPath_.substr(0, separator),
+                            failure) &&
+      !failure.empty()) {
+    return refuse(failure);
   }
   diskPath_ = outDir_ + itemPath_;
 
   session_->announceFile(lastComponent(diskPath_));
 
   FileFindInfo existing;
-  const bool replacing = existing.find(diskPath_);
-  session_->announceCreate(diskPath_, false, replacing);
-  if (replacing && !deleteFileForce(diskPath_)) {
-    errorMessage_ = L"Cannot delete output file " + diskPath_;
-    return E_ABORT;
-  }
+  if (!session_->prepareFile(diskPath_, existing.find(diskPath_), failure)) return refuse(failure);
 
   CodecPtr<COutFileStream> stream = CodecPtr<COutFileStream>::share(new COutFileStream);
   stream->resetProcessedSize();

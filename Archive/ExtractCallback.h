@@ -63,7 +63,10 @@ class ExtractCallback : public IArchiveExtractCallback,
   HRESULT setOperationResult(INT32 opRes);
   // A failed answer to the codec library goes to the session as the worker's failure.
   HRESULT noted(HRESULT result);
-  HRESULT refuseLink(const std::wstring& link);
+  // `failure` as the item's message, E_ABORT.
+  HRESULT refuse(const std::wstring& failure);
+  // E_ABORT: another worker failed, or "Cancelled" when the caller cancelled.
+  HRESULT stop();
 
   std::unique_ptr<ExtractSession> ownSession_;  // when not one of several workers
   ExtractSession* session_;

@@ -1,5 +1,6 @@
 #include "Archive/ExtractSession.h"
 
+#include "Archive/ChangeRecorder.h"
 #include "Archive/FileSystem.h"
 #include "Platform/Paths.h"
 
@@ -28,9 +29,17 @@ ExtractSession::ExtractSession(const ArchiveHandler& handler, std::wstring outDi
       progress_(std::max<size_t>(workers, 1), 0),
       shares_(std::max<size_t>(workers, 1), UINT64_MAX) {}
 
-bool ExtractSession::makeFolder(const std::wstring& relative, std::wstring& link) {
+bool ExtractSession::recordFolderLocked(const std::wstring& path, std::wstring& failure) {
+  ChangeRecorder* recorder = handler_.changeRecorder();
+  if (recorder == nullptr || recorder->directoryCreating(path)) return true;
+  failure = recorder->lastFailure();
+  if (failure.empty()) failure = L"Cannot create output " + path;
+  return false;
+}
+
+bool ExtractSession::makeFolder(const std::wstring& relative, std::wstring& failure) {
   std::lock_guard<std::mutex> lock(mutex_);
-  link.clear();
+  failure.clear();
   const std::wstring base = outDir_.empty() ? std::wstring() : withoutTrailingSeparator(outDir_);
   if (!base.empty() && knownFolders_.count(base) == 0) {
     // The output folder and its parents: the user chose them, so a link there is followed.
@@ -45,7 +54,7 @@ bool ExtractSession::makeFolder(const std::wstring& relative, std::wstring& link
         current.resize(separator);
       }
       for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        announceCreateLocked(*folder, true, false);
+        if (!recordFolderLocked(*folder, failure)) return false;
         if (CreateDirectoryW(folder->c_str(), nullptr)) {
           madeFolders_.insert(*folder);
         } else if (!isFolder(GetFileAttributesW(folder->c_str()))) {
@@ -69,7 +78,7 @@ bool ExtractSession::makeFolder(const std::wstring& relative, std::wstring& link
     if (knownFolders_.count(current) != 0) continue;
     DWORD attributes = GetFileAttributesW(current.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      announceCreateLocked(current, true, false);
+      if (!recordFolderLocked(current, failure)) return false;
       if (CreateDirectoryW(current.c_str(), nullptr)) {
         madeFolders_.insert(current);
       } else {
@@ -80,7 +89,7 @@ bool ExtractSession::makeFolder(const std::wstring& relative, std::wstring& link
     // The extraction makes no links: one inside the output folder was there before and may
     // point anywhere.
     if (attributes != INVALID_FILE_ATTRIBUTES && isLink(attributes)) {
-      link = current;
+      failure = L"Refusing to write through a link: " + current;
       return false;
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && !isFolder(attributes)) return false;
@@ -103,13 +112,19 @@ void ExtractSession::announceFile(const std::wstring& name) {
   handler_.fileHandler()(name);
 }
 
-void ExtractSession::announceCreate(const std::wstring& path, bool isDirectory, bool replacing) {
+bool ExtractSession::prepareFile(const std::wstring& path, bool exists, std::wstring& failure) {
+  ChangeRecorder* recorder = handler_.changeRecorder();
+  if (recorder == nullptr) {
+    if (!exists || deleteFileForce(path)) return true;
+    failure = L"Cannot delete output file " + path;
+    return false;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
-  announceCreateLocked(path, isDirectory, replacing);
-}
-
-void ExtractSession::announceCreateLocked(const std::wstring& path, bool isDirectory, bool replacing) {
-  if (handler_.createHandler()) handler_.createHandler()(path, isDirectory, replacing);
+  // The recorder takes a replaced file aside itself, to put it back if the install is undone.
+  if (exists ? recorder->fileReplacing(path) : recorder->fileCreating(path)) return true;
+  failure = recorder->lastFailure();
+  if (failure.empty()) failure = L"Cannot create output " + path;
+  return false;
 }
 
 void ExtractSession::reportTotal(uint64_t total) {
@@ -135,15 +150,18 @@ void ExtractSession::reportProgress(size_t worker, uint64_t completed) {
   progress_[worker] = std::max(progress_[worker], completed);
   uint64_t sum = 0;
   for (uint64_t value : progress_) sum += value;
-  postProgressLocked(sum);
+  postProgressLocked(sum, false);
 }
 
-void ExtractSession::postProgressLocked(uint64_t sum) {
-  if (anyReported_ && sum <= reported_) return;
-  // Steps of at least 1/1024 of the whole, but the end is always told.
+void ExtractSession::postProgressLocked(uint64_t sum, bool end) {
   uint64_t whole = 0;
   for (uint64_t share : shares_) whole += share == UINT64_MAX ? 0 : share;
-  if (anyReported_ && sum < whole && sum - reported_ < whole / 1024) return;
+  // The whole is told only once every item has succeeded: the last bytes are written before
+  // the codec library checks them, and reaching the whole ends an installation.
+  if (!end && whole > 0) sum = std::min(sum, whole - 1);
+  if (anyReported_ && sum <= reported_) return;
+  // Steps of at least 1/1024 of the whole in between.
+  if (anyReported_ && !end && sum - reported_ < whole / 1024) return;
   anyReported_ = true;
   reported_ = sum;
   handler_.progressHandler()(sum);
@@ -175,7 +193,7 @@ void ExtractSession::finish() {
     for (size_t worker = 0; worker < shares_.size(); ++worker) {
       sum += shares_[worker] == UINT64_MAX ? progress_[worker] : shares_[worker];
     }
-    postProgressLocked(sum);
+    postProgressLocked(sum, true);
   }
   // Only folders this extraction made: a folder that was there (the output folder among them,
   // also as an item "./") keeps its mode and time.

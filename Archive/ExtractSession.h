@@ -28,17 +28,20 @@ class ExtractSession {
   const std::wstring& outDir() const { return outDir_; }
 
   // Makes the folder `relative` (separated by the platform's separator, "" for the output folder
-  // itself) with its missing parents, each announced to the create slot first. Raises
-  // False when a component exists and is not a folder, or is a link below the output folder
-  // (then named in `link`: the extraction never writes through a link it did not make).
-  bool makeFolder(const std::wstring& relative, std::wstring& link);
+  // itself) with its missing parents, each told to the handler's change recorder first. False
+  // when a component exists and is not a folder (`failure` empty: opening the file will say
+  // so), or with `failure` set when a component below the output folder is a link (the
+  // extraction never writes through a link it did not make) or the recorder refuses.
+  bool makeFolder(const std::wstring& relative, std::wstring& failure);
+  // Clears the place of the file `path` (`exists`: something is there) after telling the
+  // recorder; without one an existing file is deleted. False with `failure` set.
+  bool prepareFile(const std::wstring& path, bool exists, std::wstring& failure);
   // The mode and time of a folder item, applied by finish() when the extraction made it.
   void keepFolderAttributes(const std::wstring& path, uint32_t attributes, bool attributesDefined,
                             const FILETIME& modified, bool modifiedDefined);
 
   // The slots, serialised.
   void announceFile(const std::wstring& name);
-  void announceCreate(const std::wstring& path, bool isDirectory, bool replacing);
   void reportTotal(uint64_t total);
 
   // A worker's cumulative completed bytes. With summed progress the sum over the workers goes to
@@ -49,7 +52,8 @@ class ExtractSession {
   // The first failure wins; it stops every worker. False when another failure came first.
   // `withCode` appends " (error code: <signed result>)" to the message.
   bool fail(const std::wstring& message, HRESULT result, bool withCode = true);
-  bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+  // A worker failed, or the caller cancelled.
+  bool stopped() const { return stopped_.load(std::memory_order_relaxed) || handler_.cancelled(); }
   const std::atomic<bool>* stopFlag() const { return &stopped_; }
   bool failed() const;
   // The text of the first failure.
@@ -68,8 +72,8 @@ class ExtractSession {
     bool modifiedDefined;
   };
 
-  void postProgressLocked(uint64_t sum);
-  void announceCreateLocked(const std::wstring& path, bool isDirectory, bool replacing);
+  void postProgressLocked(uint64_t sum, bool end);
+  bool recordFolderLocked(const std::wstring& path, std::wstring& failure);
 
   const ArchiveHandler& handler_;
   const std::wstring outDir_;

@@ -127,6 +127,8 @@ void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstr
   }
   work(0, std::move(first));
   for (std::thread& thread : threads) thread.join();
+  // Cancelled before any worker asked the codec library for an item.
+  if (cancelled()) session.fail(L"Cancelled", E_ABORT);
 
   if (session.failed()) throw ArchiveException(session.failureText());
   session.finish();

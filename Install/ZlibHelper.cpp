@@ -53,7 +53,8 @@ void ZlibHelper::unzip() {
   archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
-  if (createListener) extractor.setCreateHandler(createListener);
+  extractor.setChangeRecorder(changeRecorder);
+  extractor.setCancelFlag(cancelFlag);
   extractor.extract(ToWideString(archivePath, CP_UTF8), outDir);
 }
 

@@ -2,9 +2,14 @@
 // byte counts into a completion ratio (0.0 to 1.0).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace archive {
+class ChangeRecorder;
+}
 
 class ZlibHelper {
  public:
@@ -24,9 +29,11 @@ class ZlibHelper {
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;
-  // Every folder and file the unpacking makes or replaces, before it does (full wide path; see
-  // archive::ArchiveHandler::setCreateHandler). Calls never overlap; raising stops the unpacking.
-  std::function<void(const std::wstring& path, bool isDirectory, bool replacing)> createListener;
+  // Told before every folder and file the unpacking makes or replaces, from every worker, one
+  // call at a time (archive::ArchiveHandler::setChangeRecorder); null for none.
+  archive::ChangeRecorder* changeRecorder = nullptr;
+  // Set, the unpacking stops and raises "Cancelled ..." (archive::ArchiveHandler::setCancelFlag).
+  const std::atomic<bool>* cancelFlag = nullptr;
 
  private:
   void computeTotalSize();

@@ -4,6 +4,7 @@
 #include "Archive/ArchiveException.h"
 #include "Archive/ArchiveExtractor.h"
 #include "Archive/ArchiveInfo.h"
+#include "Archive/ChangeRecorder.h"
 #include "Archive/CodecLibrary.h"
 #include "Archive/ParallelExtractor.h"
 #include "ArchiveTestSupport.h"
@@ -251,8 +252,19 @@ TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailure
   for (unsigned workers : {1u, 2u, 4u}) {
     SCOPED_TRACE("workers " + std::to_string(workers));
     const std::string out = at("out-" + std::to_string(workers));
-    EXPECT_EQ(extractionError(zip, out, workers), "CRC Failed (error code: -2147467259)");
+    uint64_t highest = 0;
+    ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
+    extractor.setWorkers(workers);
+    extractor.setProgressHandler([&](uint64_t completed) { highest = std::max(highest, completed); });
+    try {
+      extractor.extract(wide(zip), wide(out));
+      ADD_FAILURE() << "no exception";
+    } catch (const ArchiveException& error) {
+      EXPECT_EQ(std::string(error.what()), "CRC Failed (error code: -2147467259)");
+    }
     EXPECT_TRUE(fs::exists(pathOf(out + "/item11.bin")));
+    // The whole is told only after every item passed its check: it would end an installation.
+    EXPECT_LT(highest, 24u * (256u << 10));
   }
 }
 
@@ -343,48 +355,83 @@ TEST_F(ParallelExtractTest, FolderItemsChangeTheModeOnlyOfFoldersTheExtractionMa
   }
 }
 
-TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsAnnouncedBeforeItExists) {
+// Records what it is told, checking that calls never overlap and come before the change; a file
+// being replaced is taken aside as the install journal does.
+class Recorder : public ChangeRecorder {
+ public:
+  bool directoryCreating(const std::wstring& path) override { return note(path, 'd'); }
+  bool fileCreating(const std::wstring& path) override { return note(path, 'f'); }
+  bool fileReplacing(const std::wstring& path) override {
+    note(path, 'r');
+    std::string narrow(path.begin(), path.end());
+    fs::rename(pathOf(narrow), pathOf(narrow + ".kept"));
+    return true;
+  }
+  std::wstring lastFailure() const override { return L""; }
+
+  std::vector<std::pair<std::string, char>> calls;
+
+ private:
+  bool note(const std::wstring& path, char kind) {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    EXPECT_TRUE(lock.owns_lock()) << "overlapping recorder calls";
+    std::string narrow(path.begin(), path.end());
+    EXPECT_EQ(fs::exists(fs::symlink_status(pathOf(narrow))), kind == 'r') << narrow;
+    calls.emplace_back(narrow, kind);
+    return true;
+  }
+  std::mutex mutex_;
+};
+
+TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExists) {
   const std::string zip = makeHugeItemPackage();
   const std::string out = at("new/out");
-  writeFile(out + "/dir1/f3.txt", "replaced later");
-  fs::permissions(pathOf(out + "/dir1/f3.txt"), fs::perms(0644));
   for (unsigned workers : {1u, 4u}) {
     SCOPED_TRACE("workers " + std::to_string(workers));
-    std::vector<std::tuple<std::string, bool, bool>> calls;
-    std::mutex mutex;
+    Recorder recorder;
     ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
     extractor.setWorkers(workers);
-    extractor.setCreateHandler([&](const std::wstring& path, bool isDirectory, bool replacing) {
-      std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-      EXPECT_TRUE(lock.owns_lock()) << "overlapping create calls";
-      std::string narrow(path.begin(), path.end());
-      EXPECT_EQ(fs::exists(fs::symlink_status(pathOf(narrow))), replacing) << narrow;
-      calls.emplace_back(narrow.substr(out.size() + 1), isDirectory, replacing);
-    });
+    extractor.setChangeRecorder(&recorder);
     extractor.extract(wide(zip), wide(out));
-    std::set<std::string> announced;
-    for (const auto& [path, isDirectory, replacing] : calls) {
-      EXPECT_TRUE(announced.insert(path).second) << "twice: " << path;
-      EXPECT_EQ(isDirectory, fs::is_directory(pathOf(out + "/" + path))) << path;
+    std::map<std::string, char> told;
+    for (const auto& [path, kind] : recorder.calls) EXPECT_TRUE(told.emplace(path, kind).second) << "twice: " << path;
+    std::map<std::string, char> expected;
+    for (const std::string& entry : listTree(at("new"))) {
+      if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".kept") == 0) continue;
+      bool folder = entry.back() == '/';
+      std::string path = at("new/" + (folder ? entry.substr(0, entry.size() - 1) : entry));
+      // The first run made everything, "new" included; the second replaced each file.
+      if (workers == 1) expected[path] = folder ? 'd' : 'f';
+      if (workers == 4 && !folder) expected[path] = 'r';
     }
-    std::set<std::string> tree;
-    for (const std::string& entry : listTree(out)) tree.insert(entry.back() == '/' ? entry.substr(0, entry.size() - 1) : entry);
-    if (workers == 1) {
-      // The first run made all but the file and folder that were there.
-      tree.erase("dir1");
-      tree.erase("dir1/f3.txt");
-      announced.erase("dir1/f3.txt");
-      EXPECT_EQ(std::get<2>(*std::find_if(calls.begin(), calls.end(),
-                                          [](const auto& call) { return std::get<0>(call) == "dir1/f3.txt"; })),
-                true);
-    } else {
-      // The second replaced every file and made no folder.
-      for (const auto& [path, isDirectory, replacing] : calls) EXPECT_TRUE(replacing && !isDirectory) << path;
-      for (auto entry = tree.begin(); entry != tree.end();) {
-        entry = fs::is_directory(pathOf(out + "/" + *entry)) ? tree.erase(entry) : std::next(entry);
-      }
+    if (workers == 1) expected[at("new")] = 'd';
+    EXPECT_EQ(told, expected);
+  }
+  EXPECT_EQ(readFile(at("new/out/run.sh.kept")), "#!/bin/sh\n");
+}
+
+TEST_F(ParallelExtractTest, CancelStopsEveryWorker) {
+  ZipWriter writer;
+  for (int i = 0; i < 200; ++i) writer.add("f" + std::to_string(i), noise(16u << 10, static_cast<uint32_t>(i)));
+  const std::string zip = makeZip(writer, "many.zip");
+  for (unsigned workers : {1u, 2u, 4u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    std::atomic<bool> cancel{false};
+    int files = 0;
+    ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
+    extractor.setWorkers(workers);
+    extractor.setCancelFlag(&cancel);
+    extractor.setFileHandler([&](const std::wstring&) {
+      if (++files == 20) cancel = true;
+    });
+    const std::string out = at("out-" + std::to_string(workers));
+    try {
+      extractor.extract(wide(zip), wide(out));
+      ADD_FAILURE() << "no exception";
+    } catch (const ArchiveException& error) {
+      EXPECT_EQ(std::string(error.what()), "Cancelled (error code: -2147467260)");
     }
-    EXPECT_EQ(announced, tree);
+    EXPECT_LT(listTree(out).size(), 200u);
   }
 }
 
