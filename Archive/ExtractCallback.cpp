@@ -148,6 +148,9 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   *outStream = nullptr;
   outStream_.reset();
   diskPath_.clear();
+  // The codec library turns a zip item's time into a FILETIME with localtime() and mktime(),
+  // which share one buffer in the C library: workers read item properties one at a time.
+  std::unique_lock<std::mutex> properties(session_->propertyMutex());
 
   {
     PropVariant path;
@@ -235,6 +238,8 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
       item_.modificationTimeDefined = true;
     }
   }
+
+  properties.unlock();
 
   // Item paths come with the platform's separator (the codec library converts them). The
   // output folder itself is made too when missing, not only as the parent of nested items.

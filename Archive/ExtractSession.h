@@ -40,6 +40,9 @@ class ExtractSession {
   void keepFolderAttributes(const std::wstring& path, uint32_t attributes, bool attributesDefined,
                             const FILETIME& modified, bool modifiedDefined);
 
+  // Held while a worker asks the codec library for item properties (see ExtractCallback).
+  std::mutex& propertyMutex() { return propertyMutex_; }
+
   // The slots, serialised.
   void announceFile(const std::wstring& name);
   void reportTotal(uint64_t total);
@@ -80,6 +83,7 @@ class ExtractSession {
   const bool summed_;
 
   mutable std::mutex mutex_;
+  std::mutex propertyMutex_;
   std::set<std::wstring> knownFolders_;  // checked or made, below or at the output folder
   std::set<std::wstring> madeFolders_;
   std::vector<FolderAttributes> folderAttributes_;

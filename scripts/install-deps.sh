@@ -10,6 +10,8 @@ packages=(
   qml-module-qt-labs-platform qml-module-qtgraphicaleffects
   libspdlog-dev libfmt-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev p7zip-full xvfb xauth imagemagick zip
+  # bsdtar: the archive benchmark's second peer.
+  libarchive-tools
   fonts-dejavu-core fonts-droid-fallback
   # The 32-bit Windows build of the Qt-free parts (GoogleTest is built from its sources there)
   # and Wine to run its tests.

@@ -162,6 +162,8 @@ class ParallelExtractTest : public ScratchTest {
 
 TEST_F(ParallelExtractTest, ProductPackageUnpacksAs7zDoes) {
   const std::string package = std::string(std::getenv("ZAZA_STAGE_DIR")) + "/Resources/Zaza Zivezuva.zip";
+  // The package is made by the Qt build; the ThreadSanitizer build has the archive layer only.
+  if (!fs::exists(pathOf(package))) GTEST_SKIP() << "no product package in this build";
   for (unsigned workers : {1u, 2u, 4u}) expectSameTreeAs7z(package, workers);
 }
 
