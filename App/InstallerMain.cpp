@@ -1,4 +1,10 @@
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
@@ -12,7 +18,9 @@
 
 #include "App/InstallerApp.h"
 #include "App/StartupWarmup.h"
+#include "Framework/ProgramFolder.h"
 #include "Framework/SearchPaths.h"
+#include "Install/InstallTransaction.h"
 #include "Log/Logging.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
@@ -20,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kIconPath = "./Resources/QML/images/vuze.ico";
+constexpr const char* kIconPath = "Resources/QML/images/vuze.ico";
 constexpr const char* kInstanceKey = "ZazaZivezuva";
 constexpr const char* kAlertTitle = "ZazaZivezuva";
 
@@ -41,20 +49,91 @@ std::string MissingWindows(const QuickInstallWndViewCtrl* quick,
   return missing;
 }
 
+// One installer per user at a time. The first holds a lock file and listens; a later one asks it
+// to bring its window to the front and ends.
+class SingleInstaller {
+ public:
+  SingleInstaller() {
+    const QByteArray user =
+        QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    name = QStringLiteral("ZazaZivezuvaInstall-") + QString::fromLatin1(user.left(16));
+    lock = std::make_unique<QLockFile>(QDir::temp().absoluteFilePath(name + ".lock"));
+    lock->setStaleLockTime(0);  // a killed installer's lock is taken over
+  }
+
+  // True for the first installer; a later one has told the first when this returns false.
+  bool claim() {
+    if (lock->tryLock(0)) {
+      QLocalServer::removeServer(name);
+      server.listen(name);
+      QObject::connect(&server, &QLocalServer::newConnection, [this] {
+        while (QLocalSocket* peer = server.nextPendingConnection()) {
+          QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+          BringToFront();
+        }
+      });
+      return true;
+    }
+    // The first may still be starting: try for a few seconds.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      QLocalSocket socket;
+      socket.connectToServer(name);
+      if (socket.waitForConnected(100)) {
+        socket.write("front\n");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+        return false;
+      }
+      if (lock->tryLock(100)) return claimAfterAll();
+    }
+    return false;
+  }
+
+ private:
+  bool claimAfterAll() {
+    lock->unlock();
+    return claim();
+  }
+
+  static void BringToFront() {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (!window->isVisible()) continue;
+      window->showNormal();
+      window->raise();
+      window->requestActivate();
+    }
+  }
+
+  QString name;
+  std::unique_ptr<QLockFile> lock;
+  QLocalServer server;
+};
+
 }  // namespace
 
 int InstallerMain(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Before anything else: a second installer must not touch the first one's installation.
+  SingleInstaller single;
+  if (!single.claim()) {
+    std::cout << "Another installer is running: brought it to the front" << std::endl;
+    return 0;
+  }
   // Fonts and image plugins load beside the icon, the log and the windows; joined before the
   // application object goes.
   StartupWarmup warmup;
-  QApplication::setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
+  // Resources sit beside the program, whatever folder it was started in.
+  const std::string root = ResourceRoot();
+  QApplication::setWindowIcon(QIcon(QString::fromStdString(root + kIconPath)));
 
-  AddSearchPath("Resources/QML/");
-  AddSearchPath("Logs/");
+  AddSearchPath(root + "Resources/QML/");
+  AddSearchPath(root + "Logs/");
 
-  InitLogging();
+  const std::string logBase = InitLoggingBeside(root);
   if (auto logger = ProcessLogger()) logger->set_level(spdlog::level::debug);
+  LogLine(kLogInfo, "App\\InstallerMain", __LINE__)
+      << "Installer started: program folder '" << ProgramFolder() << "', resources in '"
+      << ResourceFolderForMessages() << "', log '" << logBase << "'";
 
   QmlEngine = new QQmlApplicationEngine;
 
@@ -68,8 +147,9 @@ int InstallerMain(int argc, char** argv) {
   // Without its windows the installer has nothing to show: stop before anything uses them.
   const std::string missing = MissingWindows(quick, custom);
   if (!missing.empty()) {
-    const std::string message =
-        "The installer cannot start: window document missing or broken:" + missing;
+    const std::string message = "The installer cannot start: window document missing or broken:" +
+                                missing + " (looked in " + ResourceFolderForMessages() +
+                                "Resources/QML/)";
     std::cout << message << std::endl;
     LogLine(kLogError, "App\\InstallerMain", __LINE__) << message;
     QMessageBox::critical(nullptr, QString::fromLatin1(kAlertTitle),
@@ -83,9 +163,19 @@ int InstallerMain(int argc, char** argv) {
   QSharedMemory instance;
   instance.setKey(QString::fromLatin1(kInstanceKey));
   if (instance.attach(QSharedMemory::ReadWrite)) {
+    LogLine(kLogWarning, "App\\InstallerMain", __LINE__)
+        << "Zaza Zivezuva is running: the installer stops without a window";
     custom->ShowAlertMessage();
     ReleaseInstaller(quick, custom);
     return kRunningInstanceStatus;
+  }
+
+  // An installation that a crash or a kill interrupted is rolled back before anything is shown.
+  std::vector<std::string> recovery;
+  const bool recovered = RecoverInterruptedInstall(recovery);
+  for (const std::string& line : recovery) {
+    std::cout << line << std::endl;
+    LogLine(recovered ? kLogInfo : kLogError, "App\\InstallerMain", __LINE__) << line;
   }
 
   QQuickWindow* window = quick->mpQuickInstallWndView->window;
@@ -94,6 +184,7 @@ int InstallerMain(int argc, char** argv) {
     window->requestActivate();
   }
   QApplication::exec();
+  LogLine(kLogInfo, "App\\InstallerMain", __LINE__) << "Installer windows closed";
 
   ReleaseInstaller(quick, custom);
   return 0;

@@ -13,10 +13,10 @@ bool isBareName(const std::wstring& path) {
 }  // namespace
 
 CodecLibrary::CodecLibrary(const std::wstring& path) {
-  // A bare name must not be planted in the current directory or on PATH.
+  // A bare name is looked for beside the program only: a copy planted in the current folder,
+  // on PATH or in a system folder is never taken, and a missing one is told as missing.
   module_ = isBareName(path)
-                ? LoadLibraryExW(path.c_str(), nullptr,
-                                 LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)
+                ? LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR)
                 : LoadLibraryW(path.c_str());
   if (module_ == nullptr) {
     throw ArchiveException("Cannot load 7-zip library (error " + std::to_string(GetLastError()) + ")");

@@ -1,5 +1,6 @@
 #include "Archive/ExtractCallback.h"
 
+#include "Archive/ChangeRecorder.h"
 #include "Archive/FileSystem.h"
 #include "Archive/PropVariant.h"
 #include "Platform/Paths.h"

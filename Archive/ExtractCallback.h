@@ -14,6 +14,8 @@
 
 namespace archive {
 
+class ChangeRecorder;
+
 class ExtractCallback : public IArchiveExtractCallback,
                         public ICompressProgressInfo,
                         public ICryptoGetTextPassword,

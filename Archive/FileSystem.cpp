@@ -1,9 +1,11 @@
 #include "Archive/FileSystem.h"
 
 #include "Archive/ArchiveException.h"
+#include "Archive/ChangeRecorder.h"
 #include "Platform/Paths.h"
 
 #include <cstring>
+#include <vector>
 
 namespace archive {
 
@@ -300,6 +302,37 @@ bool createDirectory(const std::wstring& path) {
   bool directory = info.find(path) && info.isDirectory();
   SetLastError(ERROR_ALREADY_EXISTS);
   return directory;
+}
+
+bool createDirectoryTree(const std::wstring& path, ChangeRecorder* recorder) {
+  if (recorder == nullptr) return createDirectoryTree(path);
+  auto isDirectory = [](const std::wstring& candidate) {
+    DWORD attributes = GetFileAttributesW(candidate.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  };
+  std::wstring target = path;
+  while (target.size() > 1 && isPathSeparator(target.back())) target.pop_back();
+  if (isDirectory(target)) return true;
+  // The missing levels, deepest first, up to the first one that exists.
+  const size_t prefix = static_cast<size_t>(rootPrefixLength(target));
+  std::vector<std::wstring> missing;
+  std::wstring current = target;
+  while (!isDirectory(current)) {
+    if (GetFileAttributesW(current.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return false;
+    }
+    missing.push_back(current);
+    size_t separator = findLastSeparator(current);
+    if (separator == std::wstring::npos || separator == 0 || prefix >= separator + 1) break;
+    current.resize(separator);
+  }
+  // Each level is told to the recorder before it is made.
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (!recorder->directoryCreating(*level)) return false;
+    if (!CreateDirectoryW(level->c_str(), nullptr)) return false;
+  }
+  return true;
 }
 
 bool createDirectoryTree(const std::wstring& path) {

@@ -10,6 +10,8 @@
 
 namespace archive {
 
+class ChangeRecorder;
+
 bool isPathSeparator(wchar_t c);
 // Position of the last separator, or npos.
 size_t findLastSeparator(const std::wstring& path);
@@ -51,6 +53,8 @@ struct FileFindInfo {
 bool createDirectory(const std::wstring& path);
 // A directory with every missing parent.
 bool createDirectoryTree(const std::wstring& path);
+// The same, telling `recorder` (when not null) before each level it creates.
+bool createDirectoryTree(const std::wstring& path, ChangeRecorder* recorder);
 // The bytes free to this user on the file system that holds `path` (or, when it does not exist
 // yet, its nearest existing parent). False when that cannot be learnt.
 bool freeSpaceAt(const std::wstring& path, uint64_t& bytes);

@@ -1,5 +1,7 @@
 // The install sequence of the custom-install controller: from the user's choice to the running
 // product.
+#include <QPushButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -7,18 +9,25 @@
 #include <QVariant>
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
+#include "Framework/ProgramFolder.h"
+#include "Install/InstallJournal.h"
 #include "Install/InstallSettings.h"
+#include "Install/InstallTransaction.h"
 #include "Install/RegistryValues.h"
+#include "Install/TextConvert.h"
 #include "Install/ZlibHelper.h"
+#include "Log/Logging.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
 namespace {
 
 const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
+const wchar_t kRecordSubKey[] = L"Software\\Zaza Zivezuva";
 const char kPackagePath[] = "Resources/Zaza Zivezuva.zip";
 const char kProductName[] = "ZazaZivezuva.exe";
 const char kUninstallerName[] = "Uninstall.exe";
@@ -42,6 +51,11 @@ const char kCreatedShortcutLine[] = "\xB4\xB4\xBD\xA8\xB5\xC4\xBF\xEC\xBD\xDD\xB
 bool installCompleted = false;
 
 void Say(const std::string& line) { std::cout << line << std::endl; }
+
+void Log(const std::string& line) {
+  std::cout << line << std::endl;
+  LogLine(kLogInfo, "Install\\InstallSequence", __LINE__) << line;
+}
 
 std::string InDir(const std::string& dir, const char* name) {
   return dir + platform::kPathSeparator + name;
@@ -100,26 +114,58 @@ void CustomInstalWndViewCtrl::StartInstall() {
   }
   emit view->sigInstallProcess(0.0);
 
-  std::string dir = view->GetInstallDir();
-  if (!DirectoryExists(dir)) {
-    Say(kFolderMissingLine);
-    MakeDirectory(dir);
+  // Absolute, and never mixed into a folder of the user's own files.
+  std::string dir = FinalInstallDir(view->GetInstallDir());
+  if (dir.empty()) {
+    ReportInstallFailure(texts ? texts->Get("install_folder_blank") : std::string(), false);
+    return;
   }
+  if (dir != view->GetInstallDir()) view->SetInstallDir(dir);
+  if (!DirectoryExists(dir)) Say(kFolderMissingLine);
   GetInstallSettings().installDir = dir;
 
   // The package is opened here, on the GUI thread: a missing codec library or a missing or
   // damaged package is told to the user at once.
   std::unique_ptr<ZlibHelper> helper;
   try {
-    helper = std::make_unique<ZlibHelper>(kPackagePath, dir);
+    helper = std::make_unique<ZlibHelper>(ResourcePath(kPackagePath), dir);
   } catch (const std::exception& error) {
     Say(std::string("exception:") + error.what());
     ReportInstallFailure(error.what());
     return;
   }
+
+  // The installation recorded before, removed once this one completes in another folder.
+  previousDir.clear();
+  previousLinks.clear();
+  std::string recorded;
+  if (ReadRegistryValue(kRecordKey, "InstallDir", recorded) && recorded != dir) {
+    previousDir = recorded;
+    std::string link;
+    if (ReadRegistryValue(kRecordKey, "DesktopLink", link)) previousLinks.push_back(link);
+    if (ReadRegistryValue(kRecordKey, "StartMenuLink", link)) previousLinks.push_back(link);
+  }
+
+  // The journal is written before the first change: the target's missing levels are its first
+  // entries.
+  journal = std::make_unique<InstallJournal>();
+  if (InstallJournal::enabled()) {
+    if (!journal->begin(std::filesystem::u8path(dir), PendingInstallPointer())) {
+      const std::string failure = journal->failure();
+      journal.reset();
+      Say("exception:" + failure);
+      ReportInstallFailure(failure);
+      return;
+    }
+    helper->changeRecorder = journal.get();
+  } else {
+    MakeDirectory(dir);
+  }
   helper->progressListener =
       std::bind(&CustomInstalWndViewCtrl::OnInstallProgress, this, std::placeholders::_1);
   unpacker = std::move(helper);
+  reachedEnd = false;
+  installRunning = true;
   worker = std::thread(&CustomInstalWndViewCtrl::RunUnpacker, this, unpacker.get());
 }
 
@@ -136,7 +182,33 @@ void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
     failure = "unknown error";
     Say("exception:" + failure);
   }
-  if (!failure.empty() && mpCustomInstalWndView != nullptr) {
+  // The post-install step runs once every item is written and checked, never for a package
+  // whose last item fails after its bytes were counted.
+  if (failure.empty() && helper->cancelRequested) failure = "Cancelled";
+  if (failure.empty() && !reachedEnd) {
+    failure = "The package was not unpacked completely";
+    Say("exception:" + failure);
+  }
+  if (failure.empty() && !installCompleted) {
+    installCompleted = true;
+    failure = CompleteInstall();
+    if (failure.empty()) return;
+    installCompleted = false;
+  }
+  if (failure.empty()) {
+    installRunning = false;
+    return;
+  }
+
+  if (journal != nullptr && journal->active()) {
+    Log("Rolling back the installation: " + failure);
+    Log(journal->rollBack() ? "Rolled back: nothing was changed"
+                            : "Rollback incomplete: " + journal->failure());
+  }
+  installRunning = false;
+  // A cancel ends the program; the GUI thread is waiting for this thread.
+  if (helper->cancelRequested) return;
+  if (mpCustomInstalWndView != nullptr) {
     {
       std::lock_guard<std::mutex> lock(failureMutex);
       pendingFailure = failure;
@@ -150,37 +222,99 @@ void CustomInstalWndViewCtrl::OnInstallProgress(double ratio) {
   emit mpCustomInstalWndView->sigInstallProcess(ratio);
   if (ratio == 1.0) {
     Say(kCreateShortcutsLine);
-    if (installCompleted) return;
-    installCompleted = true;
-    CompleteInstall();
+    // The post-install step follows when the unpacker has checked the last item.
+    reachedEnd = true;
   }
 }
 
-void CustomInstalWndViewCtrl::CompleteInstall() {
+std::string CustomInstalWndViewCtrl::CompleteInstall() {
   const InstallSettings& settings = GetInstallSettings();
   const std::string installDir = settings.installDir;
   const std::string exe = InDir(installDir, kProductName);
   std::string desktopLink;
   std::string startLink;
   std::string uninstallLink;
+  InstallJournal* record = journal != nullptr && journal->active() ? journal.get() : nullptr;
+  // Each link and value is journalled before it is written, so that a failure or a crash
+  // takes it back too.
+  auto link = [record](const std::string& path) {
+    return record == nullptr || record->linkCreating(std::filesystem::u8path(path));
+  };
+  auto value = [record](const char* name, const std::string& text) -> std::string {
+    if (record != nullptr && !record->registryValueWriting(kRecordSubKey,
+                                                           ToWideString(name, CP_UTF8))) {
+      return record->failure();
+    }
+    if (!WriteRegistryValue(kRecordKey, name, text)) {
+      return std::string("Cannot write the installation record (registry value ") + name + ")";
+    }
+    return std::string();
+  };
+  std::string failure;
 
   if (settings.createDesktopIcon) {
     Say(kShortcutNeededLine);
+    if (!link(DesktopShortcutPath())) return record->failure();
     CreateDesktopShortcut(exe, desktopLink);
-    WriteRegistryValue(kRecordKey, "DesktopLink", desktopLink);
+    failure = value("DesktopLink", desktopLink);
+    if (!failure.empty()) return failure;
   } else {
     Say(kNoShortcutLine);
   }
   const std::string uninstaller = InDir(installDir, kUninstallerName);
+  if (!link(StartMenuShortcutPath("ZazaZivezuva.lnk"))) return record->failure();
   CreateStartMenuShortcut(exe, "ZazaZivezuva.lnk", startLink);
+  if (!link(StartMenuShortcutPath("Uninstall.lnk"))) return record->failure();
   CreateStartMenuShortcut(uninstaller, "Uninstall.lnk", uninstallLink);
   Say(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
   Say(std::string(kCreatedShortcutLine) + "start:" + startLink);
   Say(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
-  WriteRegistryValue(kRecordKey, "InstallDir", installDir);
-  WriteRegistryValue(kRecordKey, "StartMenuLink", startLink);
+  failure = value("InstallDir", installDir);
+  if (!failure.empty()) return failure;
+  failure = value("StartMenuLink", startLink);
+  if (!failure.empty()) return failure;
+  // A window closed at the very end still stops the installation.
+  if (unpacker != nullptr && unpacker->cancelRequested) return "Cancelled";
+
+  // Complete: the kept files and the journal go.
+  if (record != nullptr) record->commit();
+  installRunning = false;
+  if (!previousDir.empty()) {
+    std::vector<std::string> lines;
+    RemovePreviousInstallation(previousDir, previousLinks, lines);
+    for (const std::string& line : lines) Log(line);
+  }
   LaunchProduct(exe, installDir);
   if (mpCustomInstalWndView != nullptr) emit mpCustomInstalWndView->sigInstallEnd();
+  return std::string();
+}
+
+bool CustomInstalWndViewCtrl::AllowWindowClose() {
+  if (!installRunning) return true;
+  if (askingToStop) return false;
+  askingToStop = true;
+  QMessageBox box;
+  box.setWindowTitle(QStringLiteral("ZazaZivezuva"));
+  box.setText(QString::fromStdString(cancelQuestionText));
+  QPushButton* yes =
+      box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
+  box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
+  box.exec();
+  askingToStop = false;
+  const bool stop = box.clickedButton() == yes;
+  if (!stop) {
+    // Completed while the question was open: the windows it would have closed go now.
+    if (!installRunning && installCompleted) QCoreApplication::quit();
+    return !installRunning && installCompleted;
+  }
+  if (installRunning && unpacker != nullptr) {
+    Log("The user stopped the installation");
+    unpacker->cancelRequested = true;
+  }
+  // The worker stops at the codec library's next call and rolls back before it ends.
+  if (worker.joinable()) worker.join();
+  QCoreApplication::quit();
+  return true;
 }
 
 std::string CustomInstalWndViewCtrl::TakePendingFailure() {
@@ -190,12 +324,14 @@ std::string CustomInstalWndViewCtrl::TakePendingFailure() {
   return failure;
 }
 
-void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message) {
+void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, bool failed) {
   CustomInstalWndView* view = mpCustomInstalWndView;
   if (view == nullptr) return;
   // The worker, if any, is done: it reported through a queued signal after its last step.
   if (worker.joinable()) worker.join();
   unpacker.reset();
+  journal.reset();
+  installRunning = false;
 
   if (QQuickWindow* window = view->window) {
     window->setProperty("installing", QVariant(false));
@@ -210,8 +346,20 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message) {
     view->installButton->setProperty("color", idleButtonColor);
   }
 
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("ZazaZivezuva"),
-                  QStringLiteral("Zaza Zivezuva could not be installed."));
-  box.setInformativeText(QString::fromStdString(message));
+  // The sentence in the user's language first, what failed second, and that nothing changed.
+  std::string sentence = texts ? texts->Get("install_failed") : std::string();
+  if (sentence.empty()) sentence = "Zaza Zivezuva could not be installed.";
+  std::string detail = message;
+  if (failed) {
+    std::string nothing = texts ? texts->Get("install_nothing_changed") : std::string();
+    detail += "\n\n" + (nothing.empty() ? "Nothing on your computer was changed." : nothing);
+  } else {
+    sentence = message;
+    detail.clear();
+  }
+  LogLine(kLogWarning, "Install\\InstallSequence", __LINE__) << sentence << " " << message;
+  QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Warning,
+                  QStringLiteral("ZazaZivezuva"), QString::fromStdString(sentence));
+  box.setInformativeText(QString::fromStdString(detail));
   box.exec();
 }

@@ -93,6 +93,18 @@ bool WriteRegistryValue(const std::string& keyPath, const std::string& name,
   return status == ERROR_SUCCESS;
 }
 
+std::string DesktopShortcutPath() {
+  return (QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" +
+          kDesktopLinkName)
+      .toStdString();
+}
+
+std::string StartMenuShortcutPath(const std::string& linkName) {
+  return (QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/" +
+          kStartMenuFolder + QString::fromStdString(linkName))
+      .toStdString();
+}
+
 bool CreateDesktopShortcut(const std::string& target, std::string& link) {
   QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   // A fresh account may have no desktop folder yet.

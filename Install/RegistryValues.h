@@ -11,6 +11,10 @@ bool ReadRegistryValue(const std::string& keyPath, const std::string& name, std:
 bool WriteRegistryValue(const std::string& keyPath, const std::string& name,
                         const std::string& value);
 
+// Where the two helpers below put their links.
+std::string DesktopShortcutPath();
+std::string StartMenuShortcutPath(const std::string& linkName);
+
 // "<desktop>/ZazaZivezuva.lnk" pointing at `target`; the link path goes to `link` first. An
 // existing link at that path is replaced, so a reinstall points at the new installation.
 bool CreateDesktopShortcut(const std::string& target, std::string& link);

@@ -54,7 +54,7 @@ void ZlibHelper::unzip() {
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
   extractor.setChangeRecorder(changeRecorder);
-  extractor.setCancelFlag(cancelFlag);
+  extractor.setCancelFlag(&cancelRequested);
   extractor.extract(ToWideString(archivePath, CP_UTF8), outDir);
 }
 

@@ -29,11 +29,10 @@ class ZlibHelper {
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;
-  // Told before every folder and file the unpacking makes or replaces, from every worker, one
-  // call at a time (archive::ArchiveHandler::setChangeRecorder); null for none.
+  // Told before every change on disk (the installation's journal); null: none.
   archive::ChangeRecorder* changeRecorder = nullptr;
-  // Set, the unpacking stops and raises "Cancelled ..." (archive::ArchiveHandler::setCancelFlag).
-  const std::atomic<bool>* cancelFlag = nullptr;
+  // Set, the unpacking stops at the codec library's next call and unzip raises "Cancelled".
+  std::atomic<bool> cancelRequested{false};
 
  private:
   void computeTotalSize();

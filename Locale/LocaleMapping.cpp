@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Framework/ProgramFolder.h"
 #include "Locale/TextUtil.h"
 #include "Platform/Paths.h"
 
@@ -32,7 +33,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 std::string LocaleMappingPath() {
   const char separator = platform::kPathSeparator;
-  return std::string("Resources") + separator + "Locale" + separator + "LocaleMapping.tsv";
+  return ResourceRoot() + "Resources" + separator + "Locale" + separator + "LocaleMapping.tsv";
 }
 
 void LoadLocaleMapping(const std::string& path) {

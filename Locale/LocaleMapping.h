@@ -20,7 +20,8 @@ using LocaleMappingList = std::vector<LocaleMappingRecord>;
 // position in this sorted list is its language index.
 extern LocaleMappingList* LocaleMappingTable;
 
-// Native path of the mapping file, relative to the working directory.
+// Native path of the mapping file, under ResourceRoot() (beside the program, or the working
+// folder).
 std::string LocaleMappingPath();
 
 // Reads `path` into LocaleMappingTable (created if absent, replaced contents) and sorts it by the

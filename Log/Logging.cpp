@@ -6,8 +6,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <system_error>
 
 #include "Platform/Windows.h"
 
@@ -17,6 +20,7 @@ std::vector<std::shared_ptr<spdlog::sinks::sink>> sinkList;
 std::string loggerName;
 std::shared_ptr<spdlog::logger> processLogger;
 char formatBuffer[kLogFormatBufferSize];
+std::mutex formatMutex;
 
 spdlog::level::level_enum MapLevel(LogLevel level) {
   switch (level) {
@@ -36,7 +40,38 @@ void InitLogging() {
   CreateLogger();
 }
 
-void AddDailyFileSink(const std::string& base) {
+std::string LocalLogFolder() {
+  std::string folder;
+  if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
+    folder = local;
+  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+    folder = data;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    folder = std::string(home) + "/.local/share";
+  } else {
+    return std::string();
+  }
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + "Zaza Zivezuva/";
+}
+
+std::string InitLoggingBeside(const std::string& folder) {
+  std::string base = folder + "Logs/log";
+  bool opened = AddDailyFileSink(base);
+  if (!opened) {
+    const std::string local = LocalLogFolder();
+    if (!local.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::u8path(local), error);
+      base = local + "Logs/log";
+      opened = AddDailyFileSink(base);
+    }
+  }
+  CreateLogger();
+  return opened ? base : std::string();
+}
+
+bool AddDailyFileSink(const std::string& base) {
   std::string::size_type slash = base.rfind('/');
   std::string directory = slash == std::string::npos ? base : base.substr(0, slash);
 
@@ -45,7 +80,7 @@ void AddDailyFileSink(const std::string& base) {
   if (!CreateDirectoryA(directory.c_str(), nullptr) &&
       (GetLastError() != ERROR_ALREADY_EXISTS || !std::filesystem::is_directory(directory))) {
     std::cout << "Log initialization failed: can't create dir:" << directory << std::endl;
-    return;
+    return false;
   }
 
   try {
@@ -53,11 +88,13 @@ void AddDailyFileSink(const std::string& base) {
     auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(base, 0, 0);
     sinkList.push_back(sink);
     loggerName = base;
+    return true;
   } catch (const spdlog::spdlog_ex& error) {
     // A file that cannot be opened (read-only folder, say): go on without a file sink.
     std::cout << "Log initialization failed: can't open log file:" << base << " (" << error.what()
               << ")" << std::endl;
   }
+  return false;
 }
 
 void CreateLogger() {
@@ -83,6 +120,7 @@ void LogText(LogLevel level, const std::string& text) {
 
 void LogPrintf(LogLevel level, const char* format, ...) {
   if (format == nullptr || *format == '\0') return;
+  std::lock_guard<std::mutex> lock(formatMutex);
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(formatBuffer, sizeof formatBuffer, format, arguments);

@@ -27,10 +27,19 @@ constexpr size_t kLogFormatBufferSize = 1048576;
 // AddDailyFileSink("Logs/log"), then CreateLogger().
 void InitLogging();
 
+// The installer's log: "<folder>Logs/log" (folder with a trailing separator, UTF-8; empty for the
+// working folder), or, when that cannot be written, "Logs/log" in the user's local application
+// data folder ("Zaza Zivezuva" under %LOCALAPPDATA%, $XDG_DATA_HOME or ~/.local/share); then
+// CreateLogger(). Returns the base path in use, empty when neither could be opened.
+std::string InitLoggingBeside(const std::string& folder);
+
+// "<local application data>/Zaza Zivezuva/" with a trailing separator.
+std::string LocalLogFolder();
+
 // Creates the directory part of `base` (one level) and a daily file sink for it. Reports a
 // directory it cannot create on standard output and adds no sink then; a file it cannot open
-// likewise leaves the sink list as it was.
-void AddDailyFileSink(const std::string& base);
+// likewise leaves the sink list as it was. True when the sink was added.
+bool AddDailyFileSink(const std::string& base);
 
 // Builds the process logger over the sinks added so far, with the record pattern, flush on every
 // record, and registers it.
@@ -42,7 +51,8 @@ std::shared_ptr<spdlog::logger> ProcessLogger();
 // Hands `text` to the logger unchanged (no format processing).
 void LogText(LogLevel level, const std::string& text);
 
-// printf-style formatting into the shared buffer, then LogText. Nothing for a null or empty format.
+// printf-style formatting into the shared buffer (under a lock: the install worker logs too),
+// then LogText. Nothing for a null or empty format.
 void LogPrintf(LogLevel level, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

@@ -14,6 +14,8 @@ else()
   set(_zaza_qt_default ON)
 endif()
 option(ZAZA_WITH_QT "Build the Qt installer" ${_zaza_qt_default})
+# The HTTP library (libcurl underneath on Linux); the installer itself does not need it.
+option(ZAZA_WITH_UPDATE "Build the Update library" ON)
 
 # Several checkouts of the tree share one compiler cache when ccache is there; paths are taken
 # relative to the checkouts' common parent so that their objects match.
@@ -50,7 +52,7 @@ endif()
 
 if(ZAZA_WITH_QT)
   set(CMAKE_AUTOMOC ON)
-  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick Network)
 endif()
 find_package(Threads REQUIRED)
 

@@ -6,12 +6,22 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <atomic>
+#include <csignal>
+
 namespace {
+
+// A request to end (SIGTERM, SIGINT) ends the event loop, so the instance segment is released
+// on the way out instead of outliving the product.
+std::atomic<bool> endRequested{false};
+extern "C" void RequestEnd(int) { endRequested = true; }
 
 void RecordStart() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -30,6 +40,20 @@ void RecordStart() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Held while the product runs, as the real product does: the installer and the uninstaller
+  // see it and leave the running product's files alone.
+  QSharedMemory instance(QStringLiteral("ZazaZivezuva"));
+  if (!instance.create(1)) {
+    // A segment left by a product that was killed is taken over.
+    instance.attach();
+  }
+  std::signal(SIGTERM, RequestEnd);
+  std::signal(SIGINT, RequestEnd);
+  QTimer endWatch;
+  QObject::connect(&endWatch, &QTimer::timeout, [] {
+    if (endRequested) QCoreApplication::quit();
+  });
+  endWatch.start(50);
   RecordStart();
 
   QWidget window;

@@ -1,7 +1,7 @@
-// Lays out the sample package's content in a folder: the product, the uninstaller, a generated
-// payload of nested folders, and "Uninstall.xml" listing every file and folder that was laid out.
+// Lays out the sample product in a folder: the product program and a generated payload of
+// nested folders. The packaging tool adds the uninstaller and its list.
 //
-//   make_package_content <folder> <product program> <uninstall program> <payload MiB> <files>
+//   make_package_content <folder> <product program> <payload MiB> <files>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -42,35 +42,20 @@ void WriteFileContent(const fs::path& path, uint64_t size, bool compressible, st
   }
 }
 
-// Every entry below `root`, as "Uninstall.xml" lines with backslash separators, sorted so that
-// the list is stable from one build to the next.
-std::vector<std::string> ListEntries(const fs::path& root) {
-  std::vector<std::string> lines;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    std::string relative = fs::relative(entry.path(), root).generic_string();
-    if (relative == "Uninstall.xml") continue;
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    lines.push_back((entry.is_directory() ? "<d>" : "<f>") + relative);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: make_package_content <folder> <product> <uninstall> <MiB> <files>\n";
+  if (argc != 5) {
+    std::cerr << "usage: make_package_content <folder> <product> <MiB> <files>\n";
     return 2;
   }
   fs::path root = argv[1];
-  uint64_t totalBytes = std::strtoull(argv[4], nullptr, 10) << 20;
-  int fileCount = std::atoi(argv[5]);
+  uint64_t totalBytes = std::strtoull(argv[3], nullptr, 10) << 20;
+  int fileCount = std::atoi(argv[4]);
 
   fs::remove_all(root);
   fs::create_directories(root);
   fs::copy_file(argv[2], root / "ZazaZivezuva.exe");
-  fs::copy_file(argv[3], root / "Uninstall.exe");
 
   std::mt19937_64 rng(20261212);  // fixed seed: the same package every build
   for (int i = 0; i < fileCount; ++i) {
@@ -87,7 +72,5 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(root / "themes" / "empty");
 
-  std::ofstream list(root / "Uninstall.xml", std::ios::binary | std::ios::trunc);
-  for (const std::string& line : ListEntries(root)) list << line << "\r\n";
-  return list ? 0 : 1;
+  return 0;
 }

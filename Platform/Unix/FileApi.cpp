@@ -259,6 +259,16 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   return TRUE;
 }
 
+BOOL FlushFileBuffers(HANDLE file) {
+  int fd = platform::FileDescriptor(file);
+  if (fd < 0) return FALSE;
+  if (::fsync(fd) != 0) {
+    platform::SetLastErrorFromErrno();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
                      DWORD moveMethod) {
   int fd = platform::FileDescriptor(file);

@@ -12,12 +12,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "Platform/Unix/Utf8.h"
+#include "Platform/Unix/RegistryText.h"
 
 namespace platform {
 namespace {
 
-constexpr char kHeader[] = "ZAZA-REGISTRY 1";
+// Far beyond any real hive: a larger file is not read into memory.
+constexpr off_t kLargestHive = 16 << 20;
 
 std::string ConfigFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -32,63 +33,12 @@ void MakeFolders(const std::string& path) {
   }
 }
 
-// Names may hold any character; the few that carry meaning in the file are written as %XX.
-std::string Escape(const std::wstring& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : ToUtf8(text.c_str(), text.size())) {
-    if (c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']') {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool Unescape(const std::string& text, std::wstring& out) {
-  std::string bytes;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      bytes += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    int high = HexDigit(text[i + 1]);
-    int low = HexDigit(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  out = FromUtf8(bytes);
-  return true;
-}
-
-bool ParseData(const std::string& hex, std::vector<BYTE>& data) {
-  if (hex.size() % 2 != 0) return false;
-  data.resize(hex.size() / 2);
-  for (size_t i = 0; i < data.size(); ++i) {
-    int high = HexDigit(hex[2 * i]);
-    int low = HexDigit(hex[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    data[i] = static_cast<BYTE>(high * 16 + low);
-  }
-  return true;
-}
-
 }  // namespace
 
 RegistryHive::RegistryHive(const std::string& hiveName)
-    : folder_(ConfigFolder() + "/zaza-registry"), file_(folder_ + "/" + hiveName + ".reg") {}
+    : hiveName_(hiveName),
+      folder_(ConfigFolder() + "/zaza-registry"),
+      file_(folder_ + "/" + hiveName + ".reg") {}
 
 std::wstring RegistryHive::Fold(const std::wstring& name) {
   std::wstring out(name);
@@ -110,7 +60,8 @@ std::wstring RegistryHive::NormalizePath(const std::wstring& path) {
 
 int RegistryHive::LockFile(int operation) const {
   MakeFolders(folder_);
-  int fd = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A link in the lock's place is not followed: nothing outside the store is created or locked.
+  int fd = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   while (::flock(fd, operation) != 0) {
     if (errno != EINTR) {
@@ -121,63 +72,31 @@ int RegistryHive::LockFile(int operation) const {
   return fd;
 }
 
-bool RegistryHive::Load(Keys& keys) const {
+bool RegistryHive::Load(Keys& keys, bool& outdated) const {
   keys.clear();
   keys[L""].path = L"";
+  outdated = false;
   struct stat st;
   if (::stat(file_.c_str(), &st) != 0) return errno == ENOENT;
+  if (st.st_size > kLargestHive) return false;
   std::ifstream in(file_, std::ios::binary);
   if (!in) return false;
-  std::string line;
-  if (!std::getline(in, line) || line != kHeader) return false;
-  RegistryKeyData* current = nullptr;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    if (line.front() == '[' && line.back() == ']') {
-      std::wstring path;
-      if (!Unescape(line.substr(1, line.size() - 2), path)) return false;
-      path = NormalizePath(path);
-      current = &keys[Fold(path)];
-      current->path = path;
-      continue;
-    }
-    size_t equals = line.find('=');
-    size_t colon = line.find(':', equals == std::string::npos ? 0 : equals);
-    if (current == nullptr || equals == std::string::npos || colon == std::string::npos) {
-      return false;
-    }
-    RegistryValue value;
-    if (!Unescape(line.substr(0, equals), value.name) ||
-        !ParseData(line.substr(colon + 1), value.data)) {
-      return false;
-    }
-    value.type = static_cast<DWORD>(std::strtoul(line.substr(equals + 1, colon - equals - 1).c_str(),
-                                                 nullptr, 10));
-    current->values[Fold(value.name)] = std::move(value);
-  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  HiveTextFormat format = HiveTextFormat::Export;
+  if (!ReadHiveText(hiveName_, text.str(), keys, format)) return false;
+  outdated = format != HiveTextFormat::Export;
   return true;
 }
 
 bool RegistryHive::Save(const Keys& keys) const {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text = std::string(kHeader) + "\n";
-  for (const auto& entry : keys) {
-    const RegistryKeyData& key = entry.second;
-    if (key.path.empty() && key.values.empty()) continue;
-    text += "[" + Escape(key.path) + "]\n";
-    for (const auto& named : key.values) {
-      const RegistryValue& value = named.second;
-      text += Escape(value.name) + "=" + std::to_string(value.type) + ":";
-      for (BYTE b : value.data) {
-        text += kHex[b >> 4];
-        text += kHex[b & 15];
-      }
-      text += "\n";
-    }
-  }
+  std::string text;
+  if (!WriteHiveText(hiveName_, keys, text)) return false;
   // Written beside the hive and renamed over it: a reader sees the old or the new hive whole.
   std::string temporary = file_ + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::unlink(temporary.c_str());  // left by a writer that died; never written through
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   size_t written = 0;
   while (written < text.size()) {
@@ -204,7 +123,18 @@ LONG RegistryHive::Read(const std::function<LONG(const Keys&)>& read) const {
   int lock = LockFile(LOCK_SH);
   if (lock < 0) return ERROR_CANTOPEN;
   Keys keys;
-  LONG result = Load(keys) ? read(keys) : ERROR_CANTREAD;
+  bool outdated = false;
+  bool loaded = Load(keys, outdated);
+  if (loaded && outdated) {
+    // A store in the first format is rewritten once, under the writers' lock; a store that
+    // cannot be written is still read as it is.
+    ::close(lock);
+    Update([](Keys&) { return ERROR_SUCCESS; });
+    lock = LockFile(LOCK_SH);
+    if (lock < 0) return ERROR_CANTOPEN;
+    loaded = Load(keys, outdated);
+  }
+  LONG result = loaded ? read(keys) : ERROR_CANTREAD;
   ::close(lock);
   return result;
 }
@@ -213,10 +143,16 @@ LONG RegistryHive::Update(const std::function<LONG(Keys&)>& change) const {
   int lock = LockFile(LOCK_EX);
   if (lock < 0) return ERROR_CANTOPEN;
   Keys keys;
+  bool outdated = false;
   LONG result = ERROR_CANTREAD;
-  if (Load(keys)) {
+  if (Load(keys, outdated)) {
+    Keys original = outdated ? keys : Keys();
     result = change(keys);
-    if (result == ERROR_SUCCESS && !Save(keys)) result = ERROR_CANTWRITE;
+    if (result == ERROR_SUCCESS) {
+      if (!Save(keys)) result = ERROR_CANTWRITE;
+    } else if (outdated) {
+      Save(original);
+    }
   }
   ::close(lock);
   return result;

@@ -39,10 +39,12 @@ class RegistryHive {
   static std::wstring NormalizePath(const std::wstring& path);
 
  private:
+  std::string hiveName_;
   std::string folder_;
   std::string file_;
 
-  bool Load(Keys& keys) const;
+  // `outdated` tells that the file is in the store's first format and wants rewriting.
+  bool Load(Keys& keys, bool& outdated) const;
   bool Save(const Keys& keys) const;
   int LockFile(int operation) const;
 };

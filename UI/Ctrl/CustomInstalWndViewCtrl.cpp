@@ -8,10 +8,12 @@
 #include <iostream>
 
 #include "Install/InstallSettings.h"
+#include "Locale/LanguageChoice.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/ViewItems.h"
+#include "UI/View/WindowLanguage.h"
 
 std::vector<CustomInstalWndViewCtrl*>* CustomControllers = nullptr;
 
@@ -23,14 +25,20 @@ constexpr const char* kAlertTitle = "ZazaZivezuva";
 }  // namespace
 
 CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
+  // Fonts and reading direction first: the window's items take them when they are created.
+  ApplyWindowLanguage(ChooseLanguageCode());
   mpCustomInstalWndView =
       static_cast<CustomInstalWndView*>(BaseWndView::Create("CustomInstalWndView"));
   JoinControllerList(CustomControllers, this);
   LoadWindowTexts();
+  SetWindowCloseGuard([this] { return AllowWindowClose(); });
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
-  // An installation still running finishes before the view it reports to goes away.
+  SetWindowCloseGuard(nullptr);
+  // An installation still running is stopped and rolled back before the view it reports to
+  // goes away.
+  if (unpacker != nullptr && installRunning) unpacker->cancelRequested = true;
   if (worker.joinable()) worker.join();
   LeaveControllerList(CustomControllers, this);
   delete mpCustomInstalWndView;
@@ -45,9 +53,13 @@ void CustomInstalWndViewCtrl::LoadWindowTexts() {
   SetItemText(view->pathLabel, texts->Get("home_install_path"));
   SetItemText(view->progressText, texts->Get("home_install_bt"));
   view->SetAgreementText(texts->Get("home_broadcast_agreement"));
+  view->SetRootText("minimizeName", texts->Get("window_minimize"));
+  view->SetRootText("closeName", texts->Get("window_close"));
+  view->SetRootText("browseName", texts->Get("window_browse"));
   alertText = texts->Get("alert_auto_update_pop");
   alertYesText = texts->Get("alert_yes_bt");
   alertNoText = texts->Get("alert_no_bt");
+  cancelQuestionText = texts->Get("install_cancel_question");
 }
 
 void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {

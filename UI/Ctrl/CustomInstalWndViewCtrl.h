@@ -4,12 +4,14 @@
 
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Install/InstallJournal.h"
 #include "Install/ZlibHelper.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/Ctrl/WindowTexts.h"
@@ -44,19 +46,27 @@ class CustomInstalWndViewCtrl {
   void StartInstall();
   void RunUnpacker(void* unpacker);
   void OnInstallProgress(double ratio);
-  // Shortcuts, registry record, product launch, then sigInstallEnd (worker thread).
-  void CompleteInstall();
+  // Shortcuts, registry record, product launch, then sigInstallEnd (worker thread). Empty on
+  // success; otherwise what failed (the installation is then rolled back).
+  std::string CompleteInstall();
+
+  // Asked when a window is about to close: outside an installation yes; during one the user is
+  // asked whether to stop it, and yes stops the unpacking, rolls back and ends the program.
+  bool AllowWindowClose();
 
   CustomInstalWndView* mpCustomInstalWndView = nullptr;
   std::string alertText;
   std::string alertYesText;
   std::string alertNoText;
+  std::string cancelQuestionText;
   std::unique_ptr<WindowTexts> texts;  // holds the language index
 
  private:
   // Tells the user what stopped the installation and leaves the installing state, so that the
   // window never stalls silently; the user may try again.
-  void ReportInstallFailure(const std::string& message);
+  // `failed` false: not a failure but a refusal before anything changed (the message is then
+  // the whole sentence).
+  void ReportInstallFailure(const std::string& message, bool failed = true);
   // The failure the worker left for the GUI thread (reported through sigInstallError); empty
   // when the error signal has another origin.
   std::string TakePendingFailure();
@@ -67,6 +77,15 @@ class CustomInstalWndViewCtrl {
   std::unique_ptr<ZlibHelper> unpacker;
   std::mutex failureMutex;
   std::string pendingFailure;
+  // The journal of the running installation: every change is undone unless it completes.
+  std::unique_ptr<InstallJournal> journal;
+  // From the start of the unpacking to the end of the post-install step or the rollback.
+  std::atomic<bool> installRunning{false};
+  std::atomic<bool> reachedEnd{false};
+  bool askingToStop = false;
+  // The installation recorded before this one, removed when this one completes elsewhere.
+  std::string previousDir;
+  std::vector<std::string> previousLinks;
   QVariant idleButtonColor;
 };
 

@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "Install/InstallSettings.h"
+#include "Locale/LanguageChoice.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/ViewItems.h"
+#include "UI/View/WindowLanguage.h"
 
 std::vector<QuickInstallWndViewCtrl*>* QuickControllers = nullptr;
 
@@ -20,6 +22,8 @@ constexpr const char* kAgreementLinePrefix = "........................";
 }  // namespace
 
 QuickInstallWndViewCtrl::QuickInstallWndViewCtrl() {
+  // Fonts and reading direction first: the window's items take them when they are created.
+  ApplyWindowLanguage(ChooseLanguageCode());
   mpQuickInstallWndView =
       static_cast<QuickInstallWndView*>(BaseWndView::Create("QuickInstallWndView"));
   if (mpQuickInstallWndView != nullptr && mpQuickInstallWndView->window != nullptr) {
@@ -43,6 +47,8 @@ void QuickInstallWndViewCtrl::LoadWindowTexts() {
   SetItemText(view->desktopIconsText, texts->Get("home_install_shortcuts"));
   SetItemText(view->customInstallText, texts->Get("home_install_custom_bt"));
   view->SetAgreementText(texts->Get("home_broadcast_agreement"));
+  view->SetRootText("minimizeName", texts->Get("window_minimize"));
+  view->SetRootText("closeName", texts->Get("window_close"));
 }
 
 void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {

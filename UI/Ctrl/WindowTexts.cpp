@@ -1,9 +1,10 @@
 #include "UI/Ctrl/WindowTexts.h"
 
+#include "Framework/ProgramFolder.h"
 #include "Locale/LanguageChoice.h"
 
 WindowTexts::WindowTexts() {
-  table.Load(kWindowTextsPath);
+  table.Load(ResourcePath(kWindowTextsPath));
   languageIndex = std::make_unique<LanguageIndex>(ChooseLanguageCode());
 }
 

@@ -7,7 +7,8 @@
 #include "Locale/LanguageIndex.h"
 #include "Locale/MultiLanguageTable.h"
 
-constexpr const char* kWindowTextsPath = "./Resources/Locale/zuvuririzerive.tsv";
+// Under ResourceRoot(): beside the program, or in the working folder.
+constexpr const char* kWindowTextsPath = "Resources/Locale/zuvuririzerive.tsv";
 
 class WindowTexts {
  public:

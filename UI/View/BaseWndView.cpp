@@ -1,9 +1,11 @@
 #include "UI/View/BaseWndView.h"
 
+#include <QCloseEvent>
 #include <QList>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariant>
 
 #include "Framework/SearchPaths.h"
 #include "Log/Logging.h"
@@ -11,9 +13,38 @@
 ViewClassMap* ViewClassRegistry = nullptr;
 QQmlApplicationEngine* QmlEngine = nullptr;
 
+namespace {
+
+WindowCloseGuard& CloseGuard() {
+  static WindowCloseGuard guard;
+  return guard;
+}
+
+// Sees a window's close event before the window does; a guard that says no keeps it open.
+class CloseFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Close || !CloseGuard()) return QObject::eventFilter(watched, event);
+    if (CloseGuard()()) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+}  // namespace
+
+void SetWindowCloseGuard(WindowCloseGuard guard) { CloseGuard() = std::move(guard); }
+
 void RegisterViewClass(const std::string& className, ViewFactory factory) {
   if (ViewClassRegistry == nullptr) ViewClassRegistry = new ViewClassMap;
   ViewClassRegistry->emplace(className, factory);
+}
+
+void BaseWndView::SetRootText(const char* property, const std::string& text) {
+  if (window != nullptr) window->setProperty(property, QVariant(QString::fromStdString(text)));
 }
 
 BaseWndView* BaseWndView::Create(const char* name) {
@@ -34,7 +65,10 @@ BaseWndView* BaseWndView::Create(const char* name) {
     if (factory == ViewClassRegistry->end()) continue;
 
     BaseWndView* view = factory->second(qobject_cast<QQuickWindow*>(root));
-    if (view->window != nullptr) view->window->hide();
+    if (view->window != nullptr) {
+      view->window->hide();
+      view->window->installEventFilter(new CloseFilter(view->window));
+    }
     view->Initialize();
     return view;
   }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,8 +23,17 @@ class BaseWndView : public QObject {
   // Connects the window's signals to the view's slots and finds the items the view needs.
   virtual void Initialize() = 0;
 
+  // Sets a text property of the window's root (UTF-8), e.g. the caption buttons' accessible
+  // names; nothing without a window.
+  void SetRootText(const char* property, const std::string& text);
+
   QQuickWindow* window = nullptr;  // owned by the QML engine
 };
+
+// Asked on the GUI thread whenever an installer window is about to close (title-bar close, Alt+F4,
+// the window manager, Escape): false keeps every window open. None set: windows close as usual.
+using WindowCloseGuard = std::function<bool()>;
+void SetWindowCloseGuard(WindowCloseGuard guard);
 
 // Creates a view (no parent) over `window`, which may be null.
 using ViewFactory = BaseWndView* (*)(QQuickWindow* window);

@@ -76,9 +76,16 @@ TEST_F(UnixPlatformTest, LibrariesComeFromTheProgramFolderNotTheCurrentOne) {
   EXPECT_NO_THROW(CodecLibrary(L"7z.dll"));
   ASSERT_EQ(::chdir(here), 0);
 
+  // A bare name is looked for beside the program only, not in the system's folders.
+  try {
+    CodecLibrary system(L"libz.so.1");
+    FAIL() << "no exception";
+  } catch (const ArchiveException& error) {
+    EXPECT_STREQ(error.what(), "Cannot load 7-zip library (error 126)");
+  }
   // A system library without the entry.
   try {
-    CodecLibrary wrong(L"libz.so.1");
+    CodecLibrary wrong(L"/usr/lib/x86_64-linux-gnu/libz.so.1");
     FAIL() << "no exception";
   } catch (const ArchiveException& error) {
     EXPECT_STREQ(error.what(), "Cannot get CreateObject (error 127)");

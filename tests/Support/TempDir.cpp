@@ -28,9 +28,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code error;
-  // Read-only entries made by a test must not survive it.
+  // Read-only entries made by a test must not survive it. A link is left as it is: changing
+  // its mode would change what it points at (a build's stage/, the system's codec library).
   for (auto it = fs::recursive_directory_iterator(root, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_symlink(error)) continue;
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
   fs::remove_all(root, error);

@@ -131,9 +131,12 @@ TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
 
   ProcessResult run = Start(installer, work.path());
   EXPECT_EQ(run.exitCode, 2) << run.output;
+  // The message names the folder it looked in.
+  const std::string lookedIn =
+      " (looked in " + fs::canonical(work.path()).string() + "/Resources/QML/)";
   const std::string both =
       "The installer cannot start: window document missing or broken: QuickInstallWndView.qml "
-      "CustomInstalWndView.qml";
+      "CustomInstalWndView.qml" + lookedIn;
   EXPECT_TRUE(Contains(run.output, both + "\n")) << run.output;
   // The user sees it too.
   EXPECT_TRUE(Contains(run.output, "alert:ZazaZivezuva|" + both +
@@ -147,7 +150,8 @@ TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
             "import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { objectName: \n");
   run = Start(installer, work.path());
   EXPECT_EQ(run.exitCode, 2) << run.output;
-  EXPECT_TRUE(Contains(run.output, "window document missing or broken: CustomInstalWndView.qml\n"))
+  EXPECT_TRUE(Contains(run.output,
+                       "window document missing or broken: CustomInstalWndView.qml" + lookedIn + "\n"))
       << run.output;
 
   std::string log;
@@ -170,4 +174,43 @@ TEST_F(Startup, SecondStartUsesTheCompiledWindowDocuments) {
   const ProcessResult second = Start(INSTALLER_PROBE_PATH, folder);
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_FALSE(Contains(second.output, "qt.qml.diskcache")) << second.output;
+}
+
+// Started from a shortcut or a terminal in any other folder, the installer uses what lies beside
+// it, and writes its log there; the folder it was started in stays untouched. When the log cannot
+// be written there (here a file stands where its folder would go, which stops root too), it goes
+// to the user's local application data folder.
+TEST_F(Startup, StartsFromAnyWorkingFolderWithTheResourcesBesideTheProgram) {
+  const fs::path program = work.path() / "Zaza Installer \xC3\xBC";  // a non-ASCII folder
+  fs::create_directories(program);
+  fs::copy_file(INSTALLER_PROBE_PATH, program / "installer");
+  fs::permissions(program / "installer", fs::perms::owner_all);
+  fs::create_directory_symlink(SourceResources(), program / "Resources");
+  const fs::path elsewhere = work.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path home = work.path() / "home";
+  environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+
+  struct Case {
+    const char* name;
+    bool blocked;
+    fs::path logFolder;
+  } cases[] = {
+      {"log beside the program", false, program / "Logs"},
+      {"log folder blocked", true, home / "data/Zaza Zivezuva/Logs"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(program / "Logs");
+    if (c.blocked) WriteFile(program / "Logs", "not a folder");
+    const ProcessResult run = Start((program / "installer").string(), elsewhere);
+    EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+    EXPECT_TRUE(Contains(run.output, "shown:QuickInstallWndView\n")) << c.name << run.output;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name << ": the working folder stays untouched";
+    std::string log;
+    if (fs::is_directory(c.logFolder)) {
+      for (const auto& entry : fs::directory_iterator(c.logFolder)) log += ReadFile(entry.path());
+    }
+    EXPECT_TRUE(Contains(log, "Installer started: program folder '" + program.string() + "/'"))
+        << c.name << "\n" << log;
+  }
 }

@@ -1,4 +1,4 @@
-// Small rounded check box; the owner handles clicks.
+// Small rounded check box; the owner handles clicks and keys.
 import QtQuick 2.15
 
 Rectangle {
@@ -11,12 +11,21 @@ Rectangle {
     border.width: checked ? 0 : 1.5
     border.color: "#6b7191"
 
-    Text {
-        anchors.centerIn: parent
-        text: "\u2713"
+    // The tick is drawn, not a glyph: it needs no font and stays inside the box.
+    Item {
+        anchors.fill: parent
         visible: parent.checked
-        color: "white"
-        font.pixelSize: 12
-        font.bold: true
+        Rectangle {
+            x: 3; y: 8; width: 5; height: 2; radius: 1
+            color: "white"
+            rotation: 45
+            transformOrigin: Item.Right
+        }
+        Rectangle {
+            x: 6; y: 7; width: 8; height: 2; radius: 1
+            color: "white"
+            rotation: -50
+            transformOrigin: Item.Left
+        }
     }
 }

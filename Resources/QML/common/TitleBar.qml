@@ -1,4 +1,5 @@
-// Title bar of a frameless installer window: drag to move, minimise, close.
+// Title bar of a frameless installer window: drag to move, minimise, close. Closing here, by
+// Escape or by the window manager is one and the same close of the window.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 
@@ -7,6 +8,9 @@ Item {
     property Window window
     property color textColor: "#f2f4ff"
     property color captionColor: "#9aa0bd"
+    // Accessible names of the two buttons, in the window's language.
+    property string minimizeName: "Minimize"
+    property string closeName: "Close"
     height: 44
 
     MouseArea {
@@ -15,12 +19,14 @@ Item {
     }
     Image {
         id: smallLogo
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         width: 20
         height: 20
         source: "../images/logo-64.png"
         smooth: true
+        Accessible.ignored: true
     }
     Text {
         anchors.left: smallLogo.right
@@ -35,7 +41,20 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
-        TitleButton { textColor: bar.textColor; glyph: "\u2013"; onClicked: bar.window.showMinimized() }
-        TitleButton { textColor: bar.textColor; glyph: "\u2715"; hoverColor: "#e0435c"; onClicked: bar.window.close() }
+        TitleButton {
+            objectName: "btn_minimize"
+            accessibleName: bar.minimizeName
+            textColor: bar.textColor
+            glyph: "\u2013"
+            onClicked: bar.window.showMinimized()
+        }
+        TitleButton {
+            objectName: "btn_close"
+            accessibleName: bar.closeName
+            textColor: bar.textColor
+            glyph: "\u2715"
+            hoverColor: "#e0435c"
+            onClicked: bar.window.close()
+        }
     }
 }

@@ -1,25 +1,27 @@
 // Caption button of the title bar.
 import QtQuick 2.15
 
-Rectangle {
+Pressable {
+    id: button
     property string glyph
     property color textColor: "#f2f4ff"
     property color hoverColor: "#2a2d45"
     signal clicked()
     width: 40
     height: 32
-    radius: 6
-    color: area.containsMouse ? hoverColor : "transparent"
+    hitMargin: 0
+    ringRadius: 6
+    onActivated: clicked()
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        color: button.highlighted ? button.hoverColor : "transparent"
+    }
     Text {
         anchors.centerIn: parent
-        text: parent.glyph
-        color: parent.textColor
+        text: button.glyph
+        color: button.textColor
         font.pixelSize: 16
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        onClicked: parent.clicked()
+        Accessible.ignored: true
     }
 }

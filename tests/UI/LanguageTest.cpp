@@ -1,0 +1,462 @@
+// Both windows in each of the thirteen languages: every character covered by the fonts the
+// windows name, every text inside its item and clear of its neighbours, right-to-left languages
+// mirrored, and every control reachable and usable from the keyboard and by screen readers.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QString>
+#include <QVariant>
+#include <QtTest/QTest>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Framework/SearchPaths.h"
+#include "Install/InstallSettings.h"
+#include "Locale/LocaleMapping.h"
+#include "UI/Ctrl/CustomInstalWndViewCtrl.h"
+#include "UI/Ctrl/QuickInstallWndViewCtrl.h"
+#include "UI/View/ViewEvents.h"
+#include "UI/View/WindowLanguage.h"
+#include "tests/UI/UiTestSupport.h"
+
+namespace {
+
+// Language code of the table and a system locale that selects it.
+const std::vector<std::pair<std::string, const char*>> kLanguages = {
+    {"ZH-TW", "zh_TW"}, {"EN-US", "en_US"}, {"ID-ID", "id_ID"},  {"VI-VN", "vi_VN"},
+    {"TH-TH", "th_TH"}, {"FIL-PH", "fil_PH"}, {"MS-MY", "ms_MY"}, {"UR-PK", "ur_PK"},
+    {"AR-AE", "ar_AE"}, {"PT-BR", "pt_BR"}, {"ES-ES", "es_ES"},  {"HI-IN", "hi_IN"},
+    {"TR-TR", "tr_TR"}};
+
+std::vector<std::string> events;
+void RecordEvent(BaseWndView*, std::string name) {
+  if (name != "BaseViewTimer") events.push_back(name);
+}
+
+void StartComponentsOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  uitest::EnsureApplication();
+  LocaleTablesStartHook();
+  QuickInstallWndStartHook();
+  CustomInstalWndStartHook();
+  RegisterViewEventHandler(RecordEvent);
+}
+
+// The table as text: header codes, then key -> one text per column.
+struct Table {
+  std::vector<std::string> codes;
+  std::map<std::string, std::vector<std::string>> rows;
+};
+
+Table ReadTable() {
+  Table table;
+  std::ifstream file("Resources/Locale/zuvuririzerive.tsv", std::ios::binary);
+  std::string line;
+  bool header = true;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    if (cells.empty()) continue;
+    if (header) {
+      table.codes.assign(cells.begin() + 1, cells.end());
+      header = false;
+    } else {
+      table.rows[cells[0]].assign(cells.begin() + 1, cells.end());
+    }
+  }
+  return table;
+}
+
+QString PlainText(const QString& text) {
+  QString plain = text;
+  plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  return plain;
+}
+
+// Characters no font has to draw: spaces, line ends and the invisible joining controls.
+bool NeedsNoGlyph(uint ucs4) {
+  const QChar::Category category = QChar::category(ucs4);
+  return QChar::isSpace(ucs4) || category == QChar::Other_Control ||
+         category == QChar::Other_Format;
+}
+
+// The families of the list that this machine has, each as the real font (not a substitute).
+std::vector<QRawFont> InstalledFonts(const QStringList& families) {
+  std::vector<QRawFont> fonts;
+  const QStringList installed = QFontDatabase().families();
+  for (const QString& family : families) {
+    if (!installed.contains(family)) continue;
+    QFont font(family);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid() && raw.familyName() == family) fonts.push_back(raw);
+  }
+  return fonts;
+}
+
+// The characters of `text` that none of `fonts` has, as a readable list.
+QString Uncovered(const QString& text, const std::vector<QRawFont>& fonts) {
+  QString missing;
+  for (uint ucs4 : text.toUcs4()) {
+    if (NeedsNoGlyph(ucs4)) continue;
+    bool covered = false;
+    for (const QRawFont& font : fonts) covered = covered || font.supportsCharacter(ucs4);
+    if (!covered) missing += QStringLiteral(" U+%1").arg(ucs4, 4, 16, QLatin1Char('0'));
+  }
+  return missing;
+}
+
+bool IsText(const QQuickItem* item) {
+  const char* name = item->metaObject()->className();
+  return qstrcmp(name, "QQuickText") == 0 || qstrcmp(name, "QQuickTextInput") == 0;
+}
+
+// Shown items with a size: texts, controls and the progress bar.
+void CollectContent(QQuickItem* item, std::vector<QQuickItem*>& out) {
+  if (!item->isVisible() || item->opacity() == 0) return;
+  if (item->width() > 0 && item->height() > 0 &&
+      (IsText(item) || item->activeFocusOnTab() || item->objectName() == "progress_bar")) {
+    out.push_back(item);
+  }
+  for (QQuickItem* child : item->childItems()) CollectContent(child, out);
+}
+
+QRectF SceneRect(const QQuickItem* item) {
+  return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QString Describe(const QQuickItem* item) {
+  QString name = item->objectName();
+  if (name.isEmpty()) name = QString::fromLatin1(item->metaObject()->className());
+  const QString text = item->property("text").toString();
+  return name + (text.isEmpty() ? QString() : " \"" + PlainText(text).left(40) + "\"");
+}
+
+bool IsAncestor(const QQuickItem* ancestor, const QQuickItem* item) {
+  for (const QQuickItem* up = item->parentItem(); up != nullptr; up = up->parentItem()) {
+    if (up == ancestor) return true;
+  }
+  return false;
+}
+
+// Every text fits its item, every item lies inside its parent and the window, and no two items
+// that are not nested overlap. Returns the faults found, one per line.
+std::string GeometryFaults(QQuickWindow* window) {
+  std::ostringstream faults;
+  std::vector<QQuickItem*> items;
+  CollectContent(window->contentItem(), items);
+  const QRectF windowRect(0, 0, window->width(), window->height());
+  constexpr double kSlack = 0.5;
+  for (QQuickItem* item : items) {
+    const QRectF rect = SceneRect(item);
+    if (!windowRect.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(rect)) {
+      faults << "outside the window: " << Describe(item).toStdString() << "\n";
+    }
+    if (QQuickItem* parent = item->parentItem()) {
+      if (!SceneRect(parent).adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(rect)) {
+        faults << "outside its parent: " << Describe(item).toStdString() << "\n";
+      }
+    }
+    // A text input scrolls its text; every other text must fit.
+    if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0) {
+      const double contentWidth = item->property("contentWidth").toDouble();
+      const double contentHeight = item->property("contentHeight").toDouble();
+      if (contentWidth > item->width() + kSlack || contentHeight > item->height() + kSlack) {
+        faults << "text larger than its item (" << contentWidth << "x" << contentHeight << " in "
+               << item->width() << "x" << item->height() << "): " << Describe(item).toStdString()
+               << "\n";
+      }
+    }
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      if (IsAncestor(items[i], items[j]) || IsAncestor(items[j], items[i])) continue;
+      const QRectF overlap = SceneRect(items[i]).intersected(SceneRect(items[j]));
+      if (overlap.width() > kSlack && overlap.height() > kSlack) {
+        faults << "overlap: " << Describe(items[i]).toStdString() << " and "
+               << Describe(items[j]).toStdString() << "\n";
+      }
+    }
+  }
+  return faults.str();
+}
+
+class Languages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartComponentsOnce();
+    LoadLocaleMapping();
+    ClearSearchPaths();
+    AddSearchPath("Resources/QML/");
+    GetInstallSettings().createDesktopIcon = true;
+    events.clear();
+  }
+  void TearDown() override { Close(); }
+
+  void Open(const char* locale) {
+    Close();
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    QmlEngine = new QQmlApplicationEngine;
+    quick = new QuickInstallWndViewCtrl;
+    custom = new CustomInstalWndViewCtrl;
+    ASSERT_NE(quick->mpQuickInstallWndView, nullptr);
+    ASSERT_NE(custom->mpCustomInstalWndView, nullptr);
+    quickWindow = quick->mpQuickInstallWndView->window;
+    customWindow = custom->mpCustomInstalWndView->window;
+    custom->mpCustomInstalWndView->SetInstallDir(DefaultInstallDir());
+  }
+  void Close() {
+    delete custom;
+    delete quick;
+    custom = nullptr;
+    quick = nullptr;
+    delete QmlEngine;
+    QmlEngine = nullptr;
+  }
+
+  // Shows the window, makes it the active one and lets it lay out.
+  static void ShowActive(QQuickWindow* window) {
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(uitest::WaitUntil([window] { return window->isExposed() && window->isActive(); }));
+    uitest::ProcessEventsFor(50);
+  }
+
+  static QQuickItem* Item(QQuickWindow* window, const char* name) {
+    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
+  }
+
+  static QString Focused(QQuickWindow* window) {
+    return window->activeFocusItem() != nullptr ? window->activeFocusItem()->objectName()
+                                                : QString();
+  }
+
+  uitest::ProductFolder folder;
+  QuickInstallWndViewCtrl* quick = nullptr;
+  CustomInstalWndViewCtrl* custom = nullptr;
+  QQuickWindow* quickWindow = nullptr;
+  QQuickWindow* customWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Languages, EveryTextOfTheTableIsCoveredByTheWindowFonts) {
+  const Table table = ReadTable();
+  ASSERT_EQ(table.codes.size(), kLanguages.size());
+  for (size_t column = 0; column < table.codes.size(); ++column) {
+    const std::string& code = table.codes[column];
+    const std::vector<QRawFont> fonts = InstalledFonts(WindowFontFamilies(code));
+    ASSERT_FALSE(fonts.empty()) << code << ": none of the window fonts is installed";
+    for (const auto& [key, texts] : table.rows) {
+      ASSERT_GT(texts.size(), column) << key << " has no " << code << " text";
+      const QString text = QString::fromStdString(texts[column]);
+      EXPECT_FALSE(text.trimmed().isEmpty()) << key << " is empty in " << code;
+      EXPECT_EQ(Uncovered(text, fonts), QString()) << code << " " << key;
+    }
+  }
+}
+
+TEST_F(Languages, EveryShownTextUsesTheFontListAndIsCovered) {
+  for (const auto& [code, locale] : kLanguages) {
+    Open(locale);
+    const QStringList families = WindowFontFamilies(code);
+    const std::vector<QRawFont> fonts = InstalledFonts(families);
+    for (QQuickWindow* window : {quickWindow, customWindow}) {
+      window->setProperty("installing", true);
+      std::vector<QQuickItem*> items;
+      CollectContent(window->contentItem(), items);
+      window->setProperty("installing", false);
+      for (QQuickItem* item : items) {
+        if (!IsText(item)) continue;
+        EXPECT_EQ(item->property("font").value<QFont>().families(), families)
+            << code << " " << Describe(item).toStdString();
+        EXPECT_EQ(Uncovered(PlainText(item->property("text").toString()), fonts), QString())
+            << code << " " << Describe(item).toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(Languages, EveryTextFitsItsPlaceInBothWindows) {
+  for (const auto& [code, locale] : kLanguages) {
+    Open(locale);
+    ShowActive(quickWindow);
+    EXPECT_EQ(GeometryFaults(quickWindow), "") << code << " quick-install window";
+    quickWindow->hide();
+
+    ShowActive(customWindow);
+    EXPECT_EQ(GeometryFaults(customWindow), "") << code << " custom-install window";
+    // Installing: the progress bar shows and the button carries the percentage.
+    customWindow->setProperty("btn_be_enabled", false);
+    customWindow->setProperty("installing", true);
+    emit custom->mpCustomInstalWndView->sigInstallProcess(1.0);
+    uitest::ProcessEventsFor(20);
+    EXPECT_EQ(GeometryFaults(customWindow), "") << code << " custom-install window, installing";
+    customWindow->hide();
+  }
+}
+
+TEST_F(Languages, ArabicAndUrduWindowsAreMirrored) {
+  for (const auto& [code, locale] : kLanguages) {
+    Open(locale);
+    const bool rightToLeft = code == "AR-AE" || code == "UR-PK";
+    EXPECT_EQ(QGuiApplication::layoutDirection() == Qt::RightToLeft, rightToLeft) << code;
+    ShowActive(quickWindow);
+    ShowActive(customWindow);
+    auto centreX = [](QQuickItem* item) { return SceneRect(item).center().x(); };
+    const double quickMiddle = quickWindow->width() / 2.0;
+    const double customMiddle = customWindow->width() / 2.0;
+
+    // The agreement starts the bottom line, custom install ends it.
+    EXPECT_EQ(centreX(Item(quickWindow, "check_agreement")) > quickMiddle, rightToLeft) << code;
+    EXPECT_EQ(centreX(Item(quickWindow, "btn_custom_install")) < quickMiddle, rightToLeft) << code;
+    // The close button sits at the end of the title bar's reading direction.
+    EXPECT_EQ(centreX(Item(quickWindow, "btn_close")) < quickMiddle, rightToLeft) << code;
+    EXPECT_EQ(centreX(Item(customWindow, "btn_install")) < customMiddle, rightToLeft) << code;
+    EXPECT_EQ(centreX(Item(customWindow, "btn_browse")) < customMiddle, rightToLeft) << code;
+    // Captions start at the reading direction's start.
+    EXPECT_EQ(Item(customWindow, "install_path")->property("effectiveHorizontalAlignment").toInt(),
+              rightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        << code;
+
+    // The agreement sentence in reading order: its first part comes first in the direction read.
+    for (QQuickWindow* window : {quickWindow, customWindow}) {
+      const QRectF first = SceneRect(Item(window, "text_has_read"));
+      const QRectF link = SceneRect(Item(window, "user_protoco"));
+      const QRectF check = SceneRect(Item(window, "check_agreement"));
+      if (qAbs(first.top() - link.top()) < 1) {
+        EXPECT_EQ(link.right() <= first.left() + 0.5, rightToLeft) << code;
+        EXPECT_EQ(link.left() >= first.right() - 0.5, !rightToLeft) << code;
+      } else {
+        EXPECT_GT(link.top(), first.top()) << code << ": the link follows on a later line";
+      }
+      EXPECT_EQ(check.left() >= first.right() - 0.5, rightToLeft) << code;
+    }
+    quickWindow->hide();
+    customWindow->hide();
+  }
+}
+
+TEST_F(Languages, TabAndShiftTabVisitEveryControlInReadingOrderWithAVisibleFocus) {
+  Open("en_US");
+  const struct {
+    QQuickWindow* window;
+    std::vector<QString> order;  // from the control that has the focus when the window opens
+  } cases[] = {
+      {quickWindow,
+       {"btn_quick_install", "toggle_desktop_icon", "check_agreement", "link_agreement",
+        "btn_custom_install", "btn_minimize", "btn_close"}},
+      {customWindow,
+       {"btn_install", "btn_minimize", "btn_close", "field_install_dir", "btn_browse",
+        "toggle_desktop_icon", "check_agreement", "link_agreement"}},
+  };
+  for (const auto& c : cases) {
+    ShowActive(c.window);
+    for (size_t i = 0; i <= c.order.size(); ++i) {
+      const QString expected = c.order[i % c.order.size()];
+      ASSERT_EQ(Focused(c.window), expected) << "Tab " << i;
+      QQuickItem* focused = c.window->activeFocusItem();
+      if (QQuickItem* ring = focused->findChild<QQuickItem*>(QStringLiteral("focus_ring"))) {
+        EXPECT_TRUE(ring->isVisible()) << expected.toStdString();
+      } else {
+        // The text field shows its focus in its frame's border.
+        EXPECT_EQ(expected, "field_install_dir");
+        EXPECT_EQ(focused->parentItem()->property("border").value<QObject*>()->property("width"),
+                  2);
+      }
+      QTest::keyClick(c.window, Qt::Key_Tab);
+    }
+    for (size_t i = c.order.size() + 1; i-- > 0;) {
+      QTest::keyClick(c.window, Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(Focused(c.window), c.order[i % c.order.size()]) << "Shift+Tab " << i;
+    }
+    c.window->hide();
+  }
+}
+
+TEST_F(Languages, EnterAndSpaceActivateTheFocusedControl) {
+  Open("en_US");
+  ShowActive(quickWindow);
+  // Space on the desktop-icon toggle, Enter on the agreement link.
+  QTest::keyClick(quickWindow, Qt::Key_Tab);
+  ASSERT_EQ(Focused(quickWindow), "toggle_desktop_icon");
+  testing::internal::CaptureStdout();
+  QTest::keyClick(quickWindow, Qt::Key_Space);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(quickWindow->property("createshortcuts").toBool());
+  EXPECT_FALSE(GetInstallSettings().createDesktopIcon);
+  QTest::keyClick(quickWindow, Qt::Key_Tab);
+  QTest::keyClick(quickWindow, Qt::Key_Space);
+  EXPECT_FALSE(quickWindow->property("agreed").toBool()) << "Space unticks the agreement";
+  QTest::keyClick(quickWindow, Qt::Key_Space);
+  EXPECT_TRUE(quickWindow->property("agreed").toBool());
+  EXPECT_EQ(events, (std::vector<std::string>{"sigBtnQuickCreateDeskIconClicked"}));
+  quickWindow->hide();
+
+  // Enter on the install button starts an installation; without a package here the user is told.
+  events.clear();
+  ShowActive(customWindow);
+  ASSERT_EQ(Focused(customWindow), "btn_install");
+  {
+    uitest::ModalHandler dismiss([](QWidget* modal) {
+      ASSERT_NE(qobject_cast<QMessageBox*>(modal), nullptr);
+      static_cast<QDialog*>(modal)->accept();
+    });
+    QTest::keyClick(customWindow, Qt::Key_Return);
+    EXPECT_TRUE(dismiss.handled());
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"sigBtnInstallClicked"}));
+}
+
+TEST_F(Languages, EscapeClosesAnIdleWindow) {
+  Open("en_US");
+  for (QQuickWindow* window : {quickWindow, customWindow}) {
+    ShowActive(window);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(uitest::WaitUntil([window] { return !window->isVisible(); }))
+        << window->objectName().toStdString();
+  }
+}
+
+TEST_F(Languages, EveryControlHasAnAccessibleNameAndRole) {
+  for (const char* locale : {"en_US", "ar_AE"}) {
+    Open(locale);
+    for (QQuickWindow* window : {quickWindow, customWindow}) {
+      ShowActive(window);
+      std::vector<QQuickItem*> items;
+      CollectContent(window->contentItem(), items);
+      int controls = 0;
+      for (QQuickItem* item : items) {
+        if (!item->activeFocusOnTab()) continue;
+        ++controls;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        ASSERT_NE(accessible, nullptr) << Describe(item).toStdString();
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << locale << " " << Describe(item).toStdString();
+        const QAccessible::Role role = accessible->role();
+        EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox ||
+                    role == QAccessible::Link || role == QAccessible::EditableText)
+            << locale << " " << Describe(item).toStdString() << " role " << role;
+      }
+      EXPECT_GE(controls, 7) << window->objectName().toStdString();
+      window->hide();
+    }
+  }
+}
