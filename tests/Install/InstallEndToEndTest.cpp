@@ -463,7 +463,8 @@ TEST_F(InstallFailure, PackageDeclaringMoreThanTheDiskHoldsIsRefusedBeforeUnpack
 }
 
 TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
-  // The package has a folder "locales"; in the chosen folder that name is a link to elsewhere.
+  // The package has a folder "locales"; in the chosen folder, an earlier installation (its list
+  // is there, so the installer uses the folder itself), that name is a link to elsewhere.
   const fs::path elsewhere = root.path() / "elsewhere";
   fs::create_directories(elsewhere);
   WriteFile(elsewhere / "mine.txt", "not the installer's");
@@ -471,6 +472,7 @@ TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
   const fs::path dir = root.path() / "target";
   fs::create_directories(dir);
   fs::create_directory_symlink(elsewhere, dir / "locales");
+  WriteFile(dir / "Uninstall.xml", "");
   const auto before = Snapshot(elsewhere);
 
   UseDocuments("root.sigBtnCustomInstallClicked()", dir.string());
