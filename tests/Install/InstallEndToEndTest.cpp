@@ -142,7 +142,18 @@ class InstallEndToEnd : public ::testing::Test {
     return ReadFile(root.path() / "run.txt");
   }
 
-  std::string RunInstaller(int& status) { return Run(StageDir() / "ZazaZivezuvaInstall", status); }
+  // The installer uses the Resources beside its program: a copy of the program in the working
+  // folder, with its codec library, runs on this folder's package.
+  std::string RunInstaller(int& status) {
+    const fs::path program = work / "ZazaZivezuvaInstall";
+    if (!fs::exists(program)) {
+      std::error_code linked;
+      fs::create_hard_link(StageDir() / "ZazaZivezuvaInstall", program, linked);
+      if (linked) fs::copy_file(StageDir() / "ZazaZivezuvaInstall", program);
+      fs::create_symlink(StageDir() / "7z.dll", work / "7z.dll");
+    }
+    return Run(program, status);
+  }
 
   // The product's record of its start: "<time>\t<pid>\t<folder>\t<program>".
   std::vector<std::string> WaitForProductStart() {
