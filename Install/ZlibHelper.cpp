@@ -31,7 +31,9 @@ ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
 }
 
 void ZlibHelper::computeTotalSize() {
-  std::wstring path = ToWideString(archivePath, CP_ACP);
+  // UTF-8, as unzip reads it: in the ANSI code page of Windows a path outside ASCII named
+  // another file here than there.
+  std::wstring path = ToWideString(archivePath, CP_UTF8);
   // Its own library object: the module is unloaded again when the sum is known.
   auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
   auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);

@@ -25,7 +25,7 @@ class ZlibHelper {
 
   uint64_t total() const { return totalSize; }
 
-  std::string archivePath;  // resolved against the current directory
+  std::string archivePath;  // UTF-8, resolved against the current directory
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;

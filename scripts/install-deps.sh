@@ -27,6 +27,8 @@ test_packages=(
   # bsdtar: the archive benchmark's second peer.
   libarchive-tools
   g++-mingw-w64-i686-posix googletest wine wine32
+  # Debian source packages fetched for the Windows build (the codec library, Qt for Windows).
+  dpkg-dev perl xz-utils
 )
 
 packages=("${run_packages[@]}")
