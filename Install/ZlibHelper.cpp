@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "Archive/ArchiveException.h"
+#include "Archive/ChangeRecorder.h"
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
 #include "Archive/FileSystem.h"
 #include "Archive/ParallelExtractor.h"
 #include "Install/TextConvert.h"
+#include "Platform/Paths.h"
 
 namespace {
 constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
@@ -38,8 +40,43 @@ void ZlibHelper::computeTotalSize() {
   auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
   auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
   totalSize = info->unpackedSize();
+  items = info->itemCount();
   info.reset();
   library.reset();
+}
+
+namespace {
+
+// Passes every change on to the installation's recorder and notes the file it concerns, so that
+// a failure can name it.
+class ItemTracker : public archive::ChangeRecorder {
+ public:
+  ItemTracker(archive::ChangeRecorder& inner, std::wstring& item) : inner(inner), item(item) {}
+  bool directoryCreating(const std::wstring& path) override {
+    return inner.directoryCreating(path);
+  }
+  bool fileCreating(const std::wstring& path) override {
+    item = path;
+    return inner.fileCreating(path);
+  }
+  bool fileReplacing(const std::wstring& path) override {
+    item = path;
+    return inner.fileReplacing(path);
+  }
+  std::wstring lastFailure() const override { return inner.lastFailure(); }
+
+ private:
+  archive::ChangeRecorder& inner;
+  std::wstring& item;
+};
+
+}  // namespace
+
+std::string ZlibHelper::currentItem() const {
+  std::string item = ToNarrowString(itemPath, CP_UTF8);
+  const std::string prefix = outputDir + platform::kPathSeparator;
+  if (item.rfind(prefix, 0) == 0) item.erase(0, prefix.size());
+  return item;
 }
 
 void ZlibHelper::unzip() {
@@ -55,7 +92,9 @@ void ZlibHelper::unzip() {
   archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
-  extractor.setChangeRecorder(changeRecorder);
+  std::unique_ptr<ItemTracker> tracker;
+  if (changeRecorder != nullptr) tracker = std::make_unique<ItemTracker>(*changeRecorder, itemPath);
+  extractor.setChangeRecorder(tracker.get());
   extractor.setCancelFlag(&cancelRequested);
   extractor.extract(ToWideString(archivePath, CP_UTF8), outDir);
 }
@@ -66,6 +105,8 @@ void ZlibHelper::onProgress(uint64_t completed) {
 }
 
 void ZlibHelper::onFileName(const std::wstring& name) {
+  ++files;
+  if (changeRecorder == nullptr) itemPath = name;
   std::string narrow = ToNarrowString(name, CP_ACP);
   std::cout << narrow << std::endl;
   if (fileNameListener) fileNameListener(narrow);

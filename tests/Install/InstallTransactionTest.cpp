@@ -305,7 +305,11 @@ TEST_P(DamagedPackage, RollsBackAndTellsTheUser) {
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|CRC Failed"), std::string::npos)
+  EXPECT_NE(out.find("|A file in the installation package is damaged. Please download the "
+                     "installer again.|"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("zz-last.bin (CRC Failed, 0x80004005)"), std::string::npos)
       << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
   EXPECT_EQ(before, Picture()) << out;
@@ -335,7 +339,12 @@ TEST_F(Transaction, FullDiskRollsBackAndTellsTheUser) {
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|"), std::string::npos) << out;
+  // The user is told the disk is full, and where.
+  EXPECT_NE(out.find("|There is not enough free space on the disk. Free some space or choose "
+                     "another folder, then try again.|" +
+                     small.string()),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
   EXPECT_EQ(before, Picture()) << out;
   EXPECT_TRUE(RecordedDir().empty());

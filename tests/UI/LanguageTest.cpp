@@ -520,6 +520,9 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
                                   product.path() / "Resources/Zaza Zivezuva.zip");
   testsupport::ScopedCurrentDir inside(product.path());
   const std::filesystem::path target = product.path() / "target";
+  // The product's instance key lives in the temporary folder: one of this test's own, so that a
+  // test holding the key elsewhere does not look like a running product here.
+  setenv("TMPDIR", product.path().c_str(), 1);
 
   Open("en_US");
   custom->mpCustomInstalWndView->SetInstallDir(target.string());
