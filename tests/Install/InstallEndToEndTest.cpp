@@ -545,9 +545,13 @@ TEST_F(InstallFailure, PackageDeclaringMoreThanTheDiskHoldsIsRefusedBeforeUnpack
   int status = -1;
   std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|Not enough free space: "), std::string::npos) << out;
+  // The user's sentence, then the folder with what it needs and what it has.
+  EXPECT_NE(out.find("|There is not enough free space on the disk. Free some space or choose another folder, "
+                     "then try again.|" + dir.string() + " ("),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find(" bytes) needed, "), std::string::npos) << out;
-  EXPECT_NE(out.find(" bytes) free in " + dir.string()), std::string::npos) << out;
+  EXPECT_NE(out.find(" bytes) free)"), std::string::npos) << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
   EXPECT_TRUE(fs::is_empty(dir));
   auto after = Snapshot(root.path());
