@@ -12,8 +12,8 @@
 #include "Archive/CodecLibrary.h"
 #include "Archive/FileSystem.h"
 #include "Archive/ParallelExtractor.h"
-#include "Install/TextConvert.h"
 #include "Platform/Paths.h"
+#include "Platform/TextConvert.h"
 
 namespace {
 constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
@@ -35,7 +35,7 @@ ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
 void ZlibHelper::computeTotalSize() {
   // UTF-8, as unzip reads it: in the ANSI code page of Windows a path outside ASCII named
   // another file here than there.
-  std::wstring path = ToWideString(archivePath, CP_UTF8);
+  std::wstring path = platform::ToWide(archivePath);
   // Its own library object: the module is unloaded again when the sum is known.
   auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
   auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
@@ -73,14 +73,14 @@ class ItemTracker : public archive::ChangeRecorder {
 }  // namespace
 
 std::string ZlibHelper::currentItem() const {
-  std::string item = ToNarrowString(itemPath, CP_UTF8);
+  std::string item = platform::ToNarrow(itemPath);
   const std::string prefix = outputDir + platform::kPathSeparator;
   if (item.rfind(prefix, 0) == 0) item.erase(0, prefix.size());
   return item;
 }
 
 void ZlibHelper::unzip() {
-  const std::wstring outDir = ToWideString(outputDir, CP_UTF8);
+  const std::wstring outDir = platform::ToWide(outputDir);
   // What the items declare must fit before anything is written; an item that then writes more
   // than it declared is stopped by the archive layer.
   uint64_t available = 0;
@@ -96,7 +96,7 @@ void ZlibHelper::unzip() {
   if (changeRecorder != nullptr) tracker = std::make_unique<ItemTracker>(*changeRecorder, itemPath);
   extractor.setChangeRecorder(tracker.get());
   extractor.setCancelFlag(&cancelRequested);
-  extractor.extract(ToWideString(archivePath, CP_UTF8), outDir);
+  extractor.extract(platform::ToWide(archivePath), outDir);
 }
 
 void ZlibHelper::onProgress(uint64_t completed) {
@@ -107,7 +107,7 @@ void ZlibHelper::onProgress(uint64_t completed) {
 void ZlibHelper::onFileName(const std::wstring& name) {
   ++files;
   if (changeRecorder == nullptr) itemPath = name;
-  std::string narrow = ToNarrowString(name, CP_ACP);
+  std::string narrow = platform::ToNarrow(name, CP_ACP);
   std::cout << narrow << std::endl;
   if (fileNameListener) fileNameListener(narrow);
 }

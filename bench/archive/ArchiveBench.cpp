@@ -10,6 +10,7 @@
 #include "Archive/ArchiveExtractor.h"
 #include "Archive/ParallelExtractor.h"
 #include "Archive/CodecLibrary.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 #include <algorithm>
@@ -31,13 +32,6 @@ namespace {
 
 constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 100;
-
-std::wstring wide(const std::string& utf8) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &result[0], length);
-  return result;
-}
 
 struct Random {
   uint32_t state;
@@ -130,11 +124,11 @@ int main(int argc, char** argv) {
       auto start = Clock::now();
       if (tool == kParallel) {
         archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
-        extractor.extract(wide(package.string()), wide(out.string()));
+        extractor.extract(platform::ToWide(package.string()), platform::ToWide(out.string()));
         workers = extractor.lastWorkers();
       } else if (tool == kSingle) {
         archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
-        extractor.extract(wide(package.string()), wide(out.string()));
+        extractor.extract(platform::ToWide(package.string()), platform::ToWide(out.string()));
       } else if (tool == kSevenZip) {
         if (run("7z x -y -bd -o'" + out.string() + "' '" + package.string() + "' > /dev/null") != 0) return 1;
       } else {
@@ -174,7 +168,7 @@ int main(int argc, char** argv) {
   archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([&](uint64_t) { reports.push_back(Clock::now()); });
   auto start = Clock::now();
-  extractor.extract(wide(singlePackage.string()), wide((work / "single-out").string()));
+  extractor.extract(platform::ToWide(singlePackage.string()), platform::ToWide((work / "single-out").string()));
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   // The reports between the first and the last, over the time between them.
   double span = reports.size() > 1 ? std::chrono::duration<double>(reports.back() - reports.front()).count() : 0;
