@@ -95,7 +95,7 @@ class ParallelExtractTest : public ScratchTest {
     ASSERT_TRUE(run("7z x -y -bd -o\"" + reference + "\" \"" + zip + "\" > /dev/null"));
     ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
     extractor.setWorkers(workers);
-    extractor.extract(wide(zip), wide(mine));
+    extractor.extract(ToWide(zip), ToWide(mine));
     EXPECT_EQ(extractor.lastWorkers(), workers);
     auto expected = snapshot(reference, start);
     auto actual = snapshot(mine, start);
@@ -149,7 +149,7 @@ class ParallelExtractTest : public ScratchTest {
     try {
       ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
       extractor.setWorkers(workers);
-      extractor.extract(wide(zip), wide(outDir));
+      extractor.extract(ToWide(zip), ToWide(outDir));
     } catch (const ArchiveException& error) {
       return error.what();
     }
@@ -174,10 +174,10 @@ TEST_F(ParallelExtractTest, PackageWithOneHugeItemUnpacksAs7zDoes) {
 
 TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHugeItem) {
   const std::string zip = makeHugeItemPackage();
-  const uint64_t total = ArchiveInfo(*library_, wide(zip), ArchiveFormat::Zip).unpackedSize();
+  const uint64_t total = ArchiveInfo(*library_, ToWide(zip), ArchiveFormat::Zip).unpackedSize();
   std::multiset<std::wstring> expectedNames;
   for (const auto& entry : fs::recursive_directory_iterator(pathOf(at("src")))) {
-    if (entry.is_regular_file()) expectedNames.insert(wide(entry.path().filename().u8string()));
+    if (entry.is_regular_file()) expectedNames.insert(ToWide(entry.path().filename().u8string()));
   }
   for (unsigned workers : {1u, 2u, 4u}) {
     SCOPED_TRACE("workers " + std::to_string(workers));
@@ -200,7 +200,7 @@ TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHug
       EXPECT_TRUE(lock.owns_lock()) << "overlapping file calls";
       names.insert(name);
     });
-    extractor.extract(wide(zip), wide(out));
+    extractor.extract(ToWide(zip), ToWide(out));
 
     EXPECT_EQ(totals, std::vector<uint64_t>{total});
     ASSERT_FALSE(progress.empty());
@@ -218,7 +218,7 @@ TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHug
   std::vector<uint64_t> progress;
   ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
   extractor.setProgressHandler([&](uint64_t completed) { progress.push_back(completed); });
-  extractor.extract(wide(at("single.zip")), wide(at("single-out")));
+  extractor.extract(ToWide(at("single.zip")), ToWide(at("single-out")));
   EXPECT_EQ(extractor.lastWorkers(), 1u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   ASSERT_FALSE(progress.empty());
@@ -231,11 +231,11 @@ TEST_F(ParallelExtractTest, WorkerCountFollowsSizeAndItems) {
   ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
   // Small: one worker whatever the cores.
   std::string small = makeZip(ZipWriter().add("a.txt", "a").add("b.txt", "b").add("c.txt", "c"), "small.zip");
-  extractor.extract(wide(small), wide(at("small")));
+  extractor.extract(ToWide(small), ToWide(at("small")));
   EXPECT_EQ(extractor.lastWorkers(), 1u);
   // Asked for more workers than files: one per file.
   extractor.setWorkers(4);
-  extractor.extract(wide(small), wide(at("small4")));
+  extractor.extract(ToWide(small), ToWide(at("small4")));
   EXPECT_EQ(extractor.lastWorkers(), 3u);
   EXPECT_EQ(listTree(at("small4")), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
 
@@ -259,7 +259,7 @@ TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailure
     extractor.setWorkers(workers);
     extractor.setProgressHandler([&](uint64_t completed) { highest = std::max(highest, completed); });
     try {
-      extractor.extract(wide(zip), wide(out));
+      extractor.extract(ToWide(zip), ToWide(out));
       ADD_FAILURE() << "no exception";
     } catch (const ArchiveException& error) {
       EXPECT_EQ(std::string(error.what()), "CRC Failed (error code: -2147467259)");
@@ -312,7 +312,7 @@ TEST_F(ParallelExtractTest, NeverWritesThroughALinkInsideTheOutputFolder) {
       try {
         ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
         extractor.setWorkers(workers);
-        extractor.extract(wide(zip), wide(out));
+        extractor.extract(ToWide(zip), ToWide(out));
         // A folder item at the link is the folder the link names: nothing to make, no mode set.
       } catch (const ArchiveException& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -345,9 +345,9 @@ TEST_F(ParallelExtractTest, FolderItemsChangeTheModeOnlyOfFoldersTheExtractionMa
     if (parallel) {
       ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
       extractor.setWorkers(2);
-      extractor.extract(wide(zip), wide(out));
+      extractor.extract(ToWide(zip), ToWide(out));
     } else {
-      ArchiveExtractor(*library_, ArchiveFormat::Zip).extract(wide(zip), wide(out));
+      ArchiveExtractor(*library_, ArchiveFormat::Zip).extract(ToWide(zip), ToWide(out));
     }
     EXPECT_EQ(fs::status(pathOf(out)).permissions(), fs::perms(0750));
     EXPECT_EQ(fs::status(pathOf(out + "/existing")).permissions(), fs::perms(0711));
@@ -394,7 +394,7 @@ TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExi
     ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
     extractor.setWorkers(workers);
     extractor.setChangeRecorder(&recorder);
-    extractor.extract(wide(zip), wide(out));
+    extractor.extract(ToWide(zip), ToWide(out));
     std::map<std::string, char> told;
     for (const auto& [path, kind] : recorder.calls) EXPECT_TRUE(told.emplace(path, kind).second) << "twice: " << path;
     std::map<std::string, char> expected;
@@ -428,7 +428,7 @@ TEST_F(ParallelExtractTest, CancelStopsEveryWorker) {
     });
     const std::string out = at("out-" + std::to_string(workers));
     try {
-      extractor.extract(wide(zip), wide(out));
+      extractor.extract(ToWide(zip), ToWide(out));
       ADD_FAILURE() << "no exception";
     } catch (const ArchiveException& error) {
       EXPECT_EQ(std::string(error.what()), "Cancelled (error code: -2147467260)");
@@ -450,7 +450,7 @@ TEST_F(ParallelExtractTest, ItemThatUnpacksToMoreThanItDeclaresIsStopped) {
   }
   ASSERT_EQ(patched, 2u);
   writeFile(at("lying.zip"), bytes);
-  EXPECT_EQ(ArchiveInfo(*library_, wide(at("lying.zip")), ArchiveFormat::Zip).unpackedSize(), 1000u);
+  EXPECT_EQ(ArchiveInfo(*library_, ToWide(at("lying.zip")), ArchiveFormat::Zip).unpackedSize(), 1000u);
   for (unsigned workers : {1u, 2u}) {
     const std::string out = at("out-" + std::to_string(workers));
     std::string error = extractionError(at("lying.zip"), out, workers);
@@ -471,9 +471,9 @@ TEST_F(ParallelExtractTest, ItemThatUnpacksToMoreThanItDeclaresIsStopped) {
     std::string error;
     try {
       if (parallel) {
-        ParallelExtractor(*library_, ArchiveFormat::GZip).extract(wide(at("bomb.bin.gz")), wide(out));
+        ParallelExtractor(*library_, ArchiveFormat::GZip).extract(ToWide(at("bomb.bin.gz")), ToWide(out));
       } else {
-        ArchiveExtractor(*library_, ArchiveFormat::GZip).extract(wide(at("bomb.bin.gz")), wide(out));
+        ArchiveExtractor(*library_, ArchiveFormat::GZip).extract(ToWide(at("bomb.bin.gz")), ToWide(out));
       }
     } catch (const ArchiveException& failure) {
       error = failure.what();
