@@ -62,6 +62,37 @@ void CustomInstalWndView::SetAgreementText(const std::string& text) {
   SetItemText(agreementLink, AgreementLinkHtml(text));
 }
 
+bool CustomInstalWndView::GetCreateShortcuts() const {
+  return window != nullptr && window->property("createshortcuts").toBool();
+}
+
+void CustomInstalWndView::SetCreateShortcuts(bool create) {
+  if (window != nullptr) window->setProperty("createshortcuts", QVariant(create));
+}
+
+void CustomInstalWndView::SetInstalling(bool installing) {
+  if (window != nullptr) {
+    if (installing) {
+      window->setProperty("btn_be_enabled", QVariant(false));
+      window->setProperty("installing", QVariant(true));
+    } else {
+      window->setProperty("installing", QVariant(false));
+      window->setProperty("btn_be_enabled", QVariant(true));
+    }
+  }
+  if (installing && installButton != nullptr && !idleButtonColor.isValid()) {
+    idleButtonColor = installButton->property("color");
+  }
+}
+
+void CustomInstalWndView::ResetProgress(const std::string& idleText) {
+  if (progressBar != nullptr) progressBar->setProperty("value", QVariant(0.0));
+  if (progressText != nullptr) SetItemText(progressText, idleText);
+  if (installButton != nullptr && idleButtonColor.isValid()) {
+    installButton->setProperty("color", idleButtonColor);
+  }
+}
+
 std::string CustomInstalWndView::PercentText(double process) {
   const double percent = process * 100;
   // A package of zero size reports 0/0: no number is better than a nonsense one.
