@@ -1,5 +1,7 @@
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QQuickWindow>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <iostream>
 
 #include "Install/InstallSettings.h"
+#include "Install/InstallTransaction.h"
 #include "Locale/LanguageChoice.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
@@ -22,6 +25,25 @@ namespace {
 constexpr const char* kCustomDesktopShortcutLine =
     "\xD7\xD4\xB6\xA8\xD2\xE5\xBD\xE7\xC3\xE6:\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD";
 constexpr const char* kAlertTitle = "ZazaZivezuva";
+
+// Opens the folder browser at the folder the field names (its deepest existing level).
+int CALLBACK OpenAtFieldFolder(HWND window, UINT message, LPARAM, LPARAM folder) {
+  if (message == BFFM_INITIALIZED && folder != 0) {
+    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, folder);
+  }
+  return 0;
+}
+
+std::wstring ExistingFolderOf(const std::string& field) {
+  if (field.empty()) return std::wstring();
+  QDir dir(QString::fromStdString(field));
+  while (!dir.exists() && !dir.isRoot()) {
+    QString parent = QFileInfo(dir.absolutePath()).absolutePath();
+    if (parent == dir.absolutePath()) break;
+    dir.setPath(parent);
+  }
+  return QDir::toNativeSeparators(dir.absolutePath()).toStdWString();
+}
 }  // namespace
 
 CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
@@ -72,6 +94,9 @@ void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
       controller.StartInstall();
     } else if (name == "sigBtnSelectInstallDir") {
       controller.SelectInstallDir();
+    } else if (name == "sigInstallDirChanged") {
+      CustomInstalWndView* view = controller.mpCustomInstalWndView;
+      if (view != nullptr) view->SetInstallTarget(FinalInstallDir(view->GetInstallDir()));
     } else if (name == "sigInstallEnd") {
       CustomInstalWndView* view = controller.mpCustomInstalWndView;
       if (view != nullptr && view->window != nullptr) view->window->close();
@@ -92,6 +117,9 @@ void CustomInstalWndViewCtrl::SelectInstallDir() {
   if (mpCustomInstalWndView == nullptr) return;
   BROWSEINFOW info = {};
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_NEWDIALOGSTYLE;
+  const std::wstring start = ExistingFolderOf(mpCustomInstalWndView->GetInstallDir());
+  info.lpfn = OpenAtFieldFolder;
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
   if (folder == nullptr) return;
 

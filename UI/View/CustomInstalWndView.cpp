@@ -32,6 +32,10 @@ void CustomInstalWndView::Initialize() {
     connect(window, SIGNAL(sigOpenAgreementPage()), this, SLOT(OnsigOpenAgreementPage()));
     connect(window, SIGNAL(sigBtnCustomCreateDeskIconClicked()), this,
             SLOT(OnsigBtnCustomCreateDeskIconClicked()));
+    // The folder field's changes, so that the final installation folder shows before the click.
+    if (window->metaObject()->indexOfSignal("install_dirChanged()") >= 0) {
+      connect(window, SIGNAL(install_dirChanged()), this, SLOT(OnInstallDirChanged()));
+    }
   }
   connect(this, &CustomInstalWndView::sigInstallProcess, this,
           &CustomInstalWndView::OnSigInstallProcess);
@@ -51,6 +55,16 @@ void CustomInstalWndView::Initialize() {
 std::string CustomInstalWndView::GetInstallDir() const {
   if (window == nullptr) return std::string();
   return window->property("install_dir").toString().toStdString();
+}
+
+void CustomInstalWndView::SetInstallTarget(const std::string& dir) {
+  if (window != nullptr) {
+    window->setProperty("install_target", QVariant(QString::fromStdString(dir)));
+  }
+}
+
+void CustomInstalWndView::OnInstallDirChanged() {
+  DispatchViewEvent("sigInstallDirChanged", this);
 }
 
 void CustomInstalWndView::SetInstallDir(const std::string& dir) {

@@ -19,6 +19,8 @@ class CustomInstalWndView : public BaseWndView {
   // The root property "install_dir" (UTF-8); empty without a window.
   std::string GetInstallDir() const;
   void SetInstallDir(const std::string& dir);
+  // The root property "install_target": where the installation will go.
+  void SetInstallTarget(const std::string& dir);
   void SetAgreementText(const std::string& text);
 
   // The text shown for a completion ratio: the truncated percentage ("28%" for 0.29). Empty for
@@ -47,4 +49,6 @@ class CustomInstalWndView : public BaseWndView {
   void OnsigInstallEnd();
   void OnsigInstallError();
   void OnsigBtnCustomCreateDeskIconClicked();
+  // Dispatches "sigInstallDirChanged" when the folder field changes.
+  void OnInstallDirChanged();
 };
