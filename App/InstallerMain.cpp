@@ -21,6 +21,7 @@
 #include "Framework/ProgramFolder.h"
 #include "Framework/SearchPaths.h"
 #include "Install/InstallTransaction.h"
+#include "Locale/LanguageChoice.h"
 #include "Log/Logging.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
@@ -134,6 +135,8 @@ int InstallerMain(int argc, char** argv) {
   LogLine(kLogInfo, "App\\InstallerMain", __LINE__)
       << "Installer started: program folder '" << ProgramFolder() << "', resources in '"
       << ResourceFolderForMessages() << "', log '" << logBase << "'";
+  LogLine(kLogInfo, "App\\InstallerMain", __LINE__)
+      << "Language: " << ChooseLanguageCode() << " (system locale " << GetSystemLanguage() << ")";
 
   QmlEngine = new QQmlApplicationEngine;
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSharedMemory>
 #include <QString>
 #include <QVariant>
 
@@ -14,6 +15,7 @@
 #include <iostream>
 
 #include "Framework/ProgramFolder.h"
+#include "Install/InstallFailure.h"
 #include "Install/InstallJournal.h"
 #include "Install/InstallSettings.h"
 #include "Install/InstallTransaction.h"
@@ -29,6 +31,21 @@ namespace {
 const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
 const wchar_t kRecordSubKey[] = L"Software\\Zaza Zivezuva";
 const char kPackagePath[] = "Resources/Zaza Zivezuva.zip";
+
+// The package's whole path, for the user and the log.
+std::string PackagePathForMessages() {
+  std::error_code error;
+  const std::filesystem::path path =
+      std::filesystem::absolute(std::filesystem::u8path(ResourcePath(kPackagePath)), error);
+  return error ? ResourcePath(kPackagePath) : path.lexically_normal().u8string();
+}
+
+// A running product holds its instance key; an installation then would replace files under it.
+bool ProductIsRunning() {
+  QSharedMemory instance;
+  instance.setKey(QStringLiteral("ZazaZivezuva"));
+  return instance.attach(QSharedMemory::ReadOnly);
+}
 const char kProductName[] = "ZazaZivezuva.exe";
 const char kUninstallerName[] = "Uninstall.exe";
 
@@ -56,6 +73,9 @@ void Log(const std::string& line) {
   std::cout << line << std::endl;
   LogLine(kLogInfo, "Install\\InstallSequence", __LINE__) << line;
 }
+
+// A step of the installation, for the log only (standard output keeps its own lines).
+void LogStep(const std::string& line) { LogLine(kLogInfo, "Install\\InstallSequence", __LINE__) << line; }
 
 std::string InDir(const std::string& dir, const char* name) {
   return dir + platform::kPathSeparator + name;
@@ -121,8 +141,14 @@ void CustomInstalWndViewCtrl::StartInstall() {
     return;
   }
   if (dir != view->GetInstallDir()) view->SetInstallDir(dir);
+  if (ProductIsRunning()) {
+    ReportInstallFailure("Zaza Zivezuva is running");
+    return;
+  }
   if (!DirectoryExists(dir)) Say(kFolderMissingLine);
   GetInstallSettings().installDir = dir;
+  LogStep("Installation started into " + dir + " (desktop shortcut: " +
+          (GetInstallSettings().createDesktopIcon ? "yes" : "no") + ")");
 
   // The package is opened here, on the GUI thread: a missing codec library or a missing or
   // damaged package is told to the user at once.
@@ -173,8 +199,13 @@ void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
   auto* helper = static_cast<ZlibHelper*>(pointer);
   if (helper == nullptr) return;
   std::string failure;
+  LogStep("Unpacking " + helper->archivePath + " into " + helper->outputDir + ": " +
+          std::to_string(helper->itemCount()) + " items, " + std::to_string(helper->total()) +
+          " bytes");
   try {
     helper->unzip();
+    LogStep("Unpacked " + std::to_string(helper->filesUnpacked()) + " files, " +
+            std::to_string(helper->total()) + " bytes");
   } catch (const std::exception& error) {
     failure = error.what();
     Say("exception:" + failure);
@@ -248,6 +279,7 @@ std::string CustomInstalWndViewCtrl::CompleteInstall() {
     if (!WriteRegistryValue(kRecordKey, name, text)) {
       return std::string("Cannot write the installation record (registry value ") + name + ")";
     }
+    LogStep(std::string("Registry value ") + kRecordKey + "\\" + name + " = " + text);
     return std::string();
   };
   std::string failure;
@@ -266,6 +298,9 @@ std::string CustomInstalWndViewCtrl::CompleteInstall() {
   CreateStartMenuShortcut(exe, "ZazaZivezuva.lnk", startLink);
   if (!link(StartMenuShortcutPath("Uninstall.lnk"))) return record->failure();
   CreateStartMenuShortcut(uninstaller, "Uninstall.lnk", uninstallLink);
+  if (!desktopLink.empty()) LogStep("Shortcut " + desktopLink + " -> " + exe);
+  LogStep("Shortcut " + startLink + " -> " + exe);
+  LogStep("Shortcut " + uninstallLink + " -> " + uninstaller);
   Say(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
   Say(std::string(kCreatedShortcutLine) + "start:" + startLink);
   Say(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
@@ -284,7 +319,8 @@ std::string CustomInstalWndViewCtrl::CompleteInstall() {
     RemovePreviousInstallation(previousDir, previousLinks, lines);
     for (const std::string& line : lines) Log(line);
   }
-  LaunchProduct(exe, installDir);
+  LogStep("Installation complete; starting " + exe);
+  if (!LaunchProduct(exe, installDir)) LogStep("The product could not be started: " + exe);
   if (mpCustomInstalWndView != nullptr) emit mpCustomInstalWndView->sigInstallEnd();
   return std::string();
 }
@@ -329,6 +365,11 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, b
   if (view == nullptr) return;
   // The worker, if any, is done: it reported through a queued signal after its last step.
   if (worker.joinable()) worker.join();
+  FailureContext failureContext;
+  failureContext.packagePath = PackagePathForMessages();
+  failureContext.installDir = GetInstallSettings().installDir;
+  failureContext.codecLibrary = ProgramFolder() + "7z.dll";
+  if (unpacker != nullptr) failureContext.currentItem = unpacker->currentItem();
   unpacker.reset();
   journal.reset();
   installRunning = false;
@@ -346,10 +387,13 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, b
     view->installButton->setProperty("color", idleButtonColor);
   }
 
-  // The sentence in the user's language first, what failed second, and that nothing changed.
-  std::string sentence = texts ? texts->Get("install_failed") : std::string();
+  // The sentence in the user's language first, what failed second (the file in correct
+  // characters and the code), and that nothing changed.
+  const FailureReport report = DescribeFailure(message, failureContext);
+  std::string sentence = texts ? texts->Get(report.key) : std::string();
+  if (sentence.empty() && texts) sentence = texts->Get("install_failed");
   if (sentence.empty()) sentence = "Zaza Zivezuva could not be installed.";
-  std::string detail = message;
+  std::string detail = report.detail;
   if (failed) {
     std::string nothing = texts ? texts->Get("install_nothing_changed") : std::string();
     detail += "\n\n" + (nothing.empty() ? "Nothing on your computer was changed." : nothing);
@@ -357,7 +401,9 @@ void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, b
     sentence = message;
     detail.clear();
   }
-  LogLine(kLogWarning, "Install\\InstallSequence", __LINE__) << sentence << " " << message;
+  LogLine(kLogError, "Install\\InstallSequence", __LINE__)
+      << "Installation failed: " << message << " | told the user: " << sentence << " | "
+      << report.detail;
   QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Warning,
                   QStringLiteral("ZazaZivezuva"), QString::fromStdString(sentence));
   box.setInformativeText(QString::fromStdString(detail));

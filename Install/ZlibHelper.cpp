@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "Archive/ArchiveExtractor.h"
+#include "Archive/ChangeRecorder.h"
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
 #include "Install/TextConvert.h"
+#include "Platform/Paths.h"
 
 namespace {
 constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
@@ -20,13 +22,50 @@ ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
 }
 
 void ZlibHelper::computeTotalSize() {
-  std::wstring path = ToWideString(archivePath, CP_ACP);
+  // UTF-8, as unzip reads it: in the ANSI code page of Windows a path outside ASCII named
+  // another file here than there.
+  std::wstring path = ToWideString(archivePath, CP_UTF8);
   // Its own library object: the module is unloaded again when the sum is known.
   auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
   auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
   totalSize = info->unpackedSize();
+  items = info->itemCount();
   info.reset();
   library.reset();
+}
+
+namespace {
+
+// Passes every change on to the installation's recorder and notes the file it concerns, so that
+// a failure can name it.
+class ItemTracker : public archive::ChangeRecorder {
+ public:
+  ItemTracker(archive::ChangeRecorder& inner, std::wstring& item) : inner(inner), item(item) {}
+  bool directoryCreating(const std::wstring& path) override {
+    return inner.directoryCreating(path);
+  }
+  bool fileCreating(const std::wstring& path) override {
+    item = path;
+    return inner.fileCreating(path);
+  }
+  bool fileReplacing(const std::wstring& path) override {
+    item = path;
+    return inner.fileReplacing(path);
+  }
+  std::wstring lastFailure() const override { return inner.lastFailure(); }
+
+ private:
+  archive::ChangeRecorder& inner;
+  std::wstring& item;
+};
+
+}  // namespace
+
+std::string ZlibHelper::currentItem() const {
+  std::string item = ToNarrowString(itemPath, CP_UTF8);
+  const std::string prefix = outputDir + platform::kPathSeparator;
+  if (item.rfind(prefix, 0) == 0) item.erase(0, prefix.size());
+  return item;
 }
 
 void ZlibHelper::unzip() {
@@ -34,7 +73,9 @@ void ZlibHelper::unzip() {
   archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
-  extractor.setChangeRecorder(changeRecorder);
+  std::unique_ptr<ItemTracker> tracker;
+  if (changeRecorder != nullptr) tracker = std::make_unique<ItemTracker>(*changeRecorder, itemPath);
+  extractor.setChangeRecorder(tracker.get());
   extractor.setCancelFlag(&cancelRequested);
   extractor.extract(ToWideString(archivePath, CP_UTF8), ToWideString(outputDir, CP_UTF8));
 }
@@ -45,6 +86,8 @@ void ZlibHelper::onProgress(uint64_t completed) {
 }
 
 void ZlibHelper::onFileName(const std::wstring& name) {
+  ++files;
+  if (changeRecorder == nullptr) itemPath = name;
   std::string narrow = ToNarrowString(name, CP_ACP);
   std::cout << narrow << std::endl;
   if (fileNameListener) fileNameListener(narrow);

@@ -24,8 +24,11 @@ class ZlibHelper {
   void onFileName(const std::wstring& name);
 
   uint64_t total() const { return totalSize; }
+  uint32_t itemCount() const { return items; }
+  // Files written so far (unpacking thread).
+  uint64_t filesUnpacked() const { return files; }
 
-  std::string archivePath;  // resolved against the current directory
+  std::string archivePath;  // UTF-8, resolved against the current directory
   std::string outputDir;    // UTF-8
   std::function<void(double)> progressListener;
   std::function<void(const std::string&)> fileNameListener;
@@ -34,8 +37,16 @@ class ZlibHelper {
   // Set, the unpacking stops at the codec library's next call and unzip raises "Cancelled".
   std::atomic<bool> cancelRequested{false};
 
+  // The file being unpacked, UTF-8: its path inside outputDir (only its name when no change
+  // recorder is set); empty before the first. Written by the unpacking thread: read it after
+  // unzip returned or raised.
+  std::string currentItem() const;
+
  private:
   void computeTotalSize();
 
   uint64_t totalSize = 0;
+  uint32_t items = 0;
+  uint64_t files = 0;
+  std::wstring itemPath;  // full path seen by the recorder, or the bare name
 };

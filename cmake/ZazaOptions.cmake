@@ -50,15 +50,39 @@ endif()
 find_package(Threads REQUIRED)
 
 # The 7-Zip codec library is loaded at run time under the Windows name "7z.dll"; on Linux it is
-# the 7z.so of Debian's p7zip-full, linked in beside each program.
-if(NOT WIN32)
+# the 7z.so of Debian's p7zip-full, linked in beside each program. The Windows build makes its own
+# from Debian's 7zip source package, once per build tree (with the 7-Zip command line the tests
+# make archives with), and copies it beside each program.
+if(WIN32)
+  set(ZAZA_CODEC_DIR ${CMAKE_BINARY_DIR}/codec)
+  set(ZAZA_CODEC_LIBRARY ${ZAZA_CODEC_DIR}/7z.dll)
+  set(ZAZA_CODEC_COMMAND_LINE ${ZAZA_CODEC_DIR}/7z.exe)
+  add_custom_command(OUTPUT ${ZAZA_CODEC_LIBRARY} ${ZAZA_CODEC_COMMAND_LINE}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-7z-windows.sh ${ZAZA_CODEC_DIR}
+    COMMENT "Building the Windows 7z.dll from Debian's 7zip sources (once)"
+    USES_TERMINAL VERBATIM)
+  add_custom_target(codec_library ALL DEPENDS ${ZAZA_CODEC_LIBRARY} ${ZAZA_CODEC_COMMAND_LINE})
+else()
   find_file(ZAZA_CODEC_LIBRARY 7z.so PATHS /usr/lib/p7zip /usr/lib/7zip NO_DEFAULT_PATH)
   if(NOT ZAZA_CODEC_LIBRARY)
     message(WARNING "7z.so not found: install p7zip-full")
   endif()
 endif()
+# zaza_link_codec_library(<folder> [<file name> ...]): "7z.dll" (and on Windows further files
+# of the codec folder, such as 7z.exe) beside the programs of <folder>.
 function(zaza_link_codec_library dir)
-  if(ZAZA_CODEC_LIBRARY)
+  if(WIN32)
+    set(files 7z.dll ${ARGN})
+    set(commands)
+    set(outputs)
+    foreach(file IN LISTS files)
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZAZA_CODEC_DIR}/${file} ${dir}/${file})
+      list(APPEND outputs ${dir}/${file})
+    endforeach()
+    string(MD5 id "${dir}")
+    add_custom_target(codec_copy_${id} ALL ${commands} BYPRODUCTS ${outputs} VERBATIM)
+    add_dependencies(codec_copy_${id} codec_library)
+  elseif(ZAZA_CODEC_LIBRARY)
     file(MAKE_DIRECTORY ${dir})
     file(CREATE_LINK ${ZAZA_CODEC_LIBRARY} ${dir}/7z.dll SYMBOLIC)
   endif()

@@ -20,6 +20,9 @@ add_custom_target(stage ALL
   DEPENDS ZazaZivezuvaInstall
   COMMENT "Staging the installer in ${ZAZA_STAGE_DIR}"
   VERBATIM)
+if(TARGET codec_library)
+  add_dependencies(stage codec_library)  # the Windows build makes its 7z.dll first
+endif()
 
 install(TARGETS ZazaZivezuvaInstall RUNTIME DESTINATION . COMPONENT Installer)
 if(ZAZA_CODEC_LIBRARY)

@@ -5,7 +5,10 @@ set(ZAZA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 set(ZAZA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${ZAZA_TEST_BIN_DIR} ${ZAZA_TEST_RUNTIME_DIR})
 file(CHMOD ${ZAZA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-if(ZAZA_CODEC_LIBRARY)
+if(WIN32)
+  # Tests make archives with the 7-Zip command line, as on Linux.
+  zaza_link_codec_library(${ZAZA_TEST_BIN_DIR} 7z.exe)
+elseif(ZAZA_CODEC_LIBRARY)
   zaza_link_codec_library(${ZAZA_TEST_BIN_DIR})
 endif()
 

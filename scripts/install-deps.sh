@@ -25,6 +25,8 @@ test_packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev xvfb xauth imagemagick zip
   g++-mingw-w64-i686-posix googletest wine wine32
+  # Debian source packages fetched for the Windows build (the codec library, Qt for Windows).
+  dpkg-dev perl xz-utils
 )
 
 packages=("${run_packages[@]}")

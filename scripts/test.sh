@@ -32,7 +32,12 @@ else
   tail -n 1 build/fuzz/fuzz.log
 fi
 
-echo "=== mingw: configure and build (32-bit Windows, Qt-free parts)"
+qt_windows=${ZAZA_QT_WINDOWS:-$HOME/.cache/zaza/qt-5.15.8-mingw-i686}
+if [ ! -f "$qt_windows/.zaza-complete" ]; then
+  echo "=== No Qt for Windows in $qt_windows: the Windows installer and its tests are left out" \
+       "(bash scripts/build-qt-windows.sh builds it once, about 1.5 hours)"
+fi
+echo "=== mingw: configure and build (32-bit Windows; 7z.dll from source on the first build)"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw
 echo "=== mingw: test under Wine"
@@ -56,4 +61,12 @@ else
   echo "=== Windows suite under Wine: no result (see $windows_log)"
   status=1
 fi
+# Extraction through the built 7z.dll, the package unpacker and the windowless install on their own.
+codec_lines=$(grep -E 'Test +#[0-9]+: (ArchiveExtractTest|PackageUnpackerTest|WindowlessInstallTest)\.' \
+  "$windows_log" || true)
+codec_total=$(grep -c . <<<"$codec_lines" || true)
+codec_passed=$(grep -c ' Passed ' <<<"$codec_lines" || true)
+echo "=== Windows extraction, unpacker and windowless install with the built 7z.dll:" \
+     "$codec_passed passed, $((codec_total - codec_passed)) not passed, $codec_total in all"
+[ "$codec_total" -gt 0 ] && [ "$codec_passed" -eq "$codec_total" ] || status=1
 exit $status

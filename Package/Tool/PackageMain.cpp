@@ -8,13 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Package/Tool/PackageZip.h"
 #include "Package/Tool/ProductFolder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,6 +53,17 @@ int main(int argc, char** argv) {
   if (arguments.size() != 2 || arguments[0].empty() || arguments[1].empty()) return Usage();
   if (uninstaller.empty()) uninstaller = UninstallerBesideProgram();
 
+  // A package written into the folder it is made of would pack its own earlier copies.
+  std::error_code error;
+  fs::path folder = fs::weakly_canonical(arguments[0], error);
+  fs::path output = fs::weakly_canonical(fs::absolute(arguments[1], error), error);
+  auto inside = std::mismatch(folder.begin(), folder.end(), output.begin(), output.end());
+  if (!folder.empty() && inside.first == folder.end()) {
+    std::cerr << "zaza-package: the output \"" << arguments[1]
+              << "\" lies inside the product folder; write it elsewhere\n";
+    return 1;
+  }
+
   ProductFolder product;
   std::vector<std::string> problems;
   if (!ReadProductFolder(arguments[0], uninstaller, product, problems)) {
@@ -57,9 +72,9 @@ int main(int argc, char** argv) {
     for (const std::string& problem : problems) std::cerr << "  " << problem << "\n";
     return 1;
   }
-  std::string error;
-  if (!WritePackageZip(arguments[1], product.entries, error)) {
-    std::cerr << "zaza-package: " << error << "\n";
+  std::string failure;
+  if (!WritePackageZip(arguments[1], product.entries, failure)) {
+    std::cerr << "zaza-package: " << failure << "\n";
     return 1;
   }
   size_t folders = 0;

@@ -131,7 +131,13 @@ bool ReadProductFolder(const std::string& folder, const std::string& uninstaller
       continue;
     }
     // The tool's own two names are written by the tool.
-    if (relative == kListName) continue;
+    if (relative == kListName) {
+      if (entry.folder) {
+        problems.push_back("\"" + relative + "\" is a folder; the uninstaller's list goes there");
+        walk.disable_recursion_pending();
+      }
+      continue;
+    }
     entries.push_back(std::move(entry));
   }
   if (error) problems.push_back("\"" + folder + "\" cannot be read: " + error.message());

@@ -1,11 +1,14 @@
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 
+#include <QMessageBox>
 #include <QQuickWindow>
+#include <QString>
 #include <QVariant>
 
 #include <iostream>
 
 #include "Install/InstallSettings.h"
+#include "Log/Logging.h"
 #include "Locale/LanguageChoice.h"
 #include "Platform/Windows.h"
 #include "UI/Ctrl/ControllerList.h"
@@ -76,9 +79,23 @@ void QuickInstallWndViewCtrl::OpenAgreementPage() {
   if (mpQuickInstallWndView == nullptr) return;
   const std::string address = mpQuickInstallWndView->GetAgreementUrl();
   std::cout << kAgreementLinePrefix << address << std::endl;
-  if (!address.empty()) {
-    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  }
+  if (address.empty()) return;
+  const HINSTANCE result =
+      ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const intptr_t code = reinterpret_cast<intptr_t>(result);
+  if (code > 32) return;
+
+  // Nothing on this machine opens web pages: the user gets the address to copy.
+  LogLine(kLogWarning, "UI\\Ctrl\\QuickInstallWndViewCtrl", __LINE__)
+      << "Nothing could open the agreement page " << address << " (shell error " << code << ")";
+  QMessageBox box(QMessageBox::Information, QStringLiteral("ZazaZivezuva"),
+                  QString::fromStdString(texts ? texts->Get("error_agreement_unopened")
+                                               : std::string()));
+  box.setInformativeText(QString::fromStdString(address));
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.addButton(QString::fromStdString(texts ? texts->Get("alert_yes_bt") : std::string("OK")),
+                QMessageBox::AcceptRole);
+  box.exec();
 }
 
 void QuickInstallWndStartHook() {

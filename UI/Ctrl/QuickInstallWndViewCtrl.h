@@ -26,6 +26,8 @@ class QuickInstallWndViewCtrl {
   static void HandleViewEvent(BaseWndView* sender, std::string name);
 
   void OnCreateDeskIconClicked();
+  // Opens the agreement page the platform's way (Windows: the shell; Linux: xdg-open); when
+  // nothing can open it, a box shows the address to copy.
   void OpenAgreementPage();
 
   QuickInstallWndView* mpQuickInstallWndView = nullptr;

@@ -1,5 +1,6 @@
 #include "UI/View/CustomInstalWndView.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -85,13 +86,21 @@ std::string CustomInstalWndView::PercentText(double process) {
 void CustomInstalWndView::OnSigInstallProcess(double process) {
   if (progressBar == nullptr) return;
   const std::string percent = PercentText(process);
-  if (!percent.empty()) progressBar->setProperty("value", QVariant(process));
+  // The bar moves in steps of a thousandth (under a pixel); a report within the same step
+  // changes nothing on the screen and is not written, so the window is not drawn again.
+  const double shown = progressBar->property("value").toDouble();
+  if (!percent.empty() && std::floor(process * 1000) != std::floor(shown * 1000)) {
+    progressBar->setProperty("value", QVariant(process));
+  }
 
   if (progressText == nullptr) return;
   if (!percent.empty()) SetItemText(progressText, percent);
 
-  if (installButton != nullptr) {
-    installButton->setProperty("color", QVariant(QString::fromLatin1(kInstallingButtonColor)));
+  // Only a change is written: every write of a window property may draw a frame, and reports
+  // come many times a second.
+  const QColor grey(QString::fromLatin1(kInstallingButtonColor));
+  if (installButton != nullptr && installButton->property("color").value<QColor>() != grey) {
+    installButton->setProperty("color", QVariant(grey));
   }
 }
 

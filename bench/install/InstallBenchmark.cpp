@@ -95,7 +95,8 @@ void InstallRounds(const fs::path& stage, const fs::path& work, int rounds,
     fs::remove_all(work / "home/Zaza Zivezuva");
     fs::remove_all(work / "home/.config");
     Shell("sync");
-    installer.push_back(SecondsOf(Quote(stage / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
+    installer.push_back(
+        SecondsOf(Quote(fs::current_path() / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
     fs::remove_all(work / "x");
     Shell("sync");
     sevenZip.push_back(
@@ -145,6 +146,12 @@ int main() {
   fs::create_directory_symlink(stage / "Resources/QML", work / "run/Resources/QML");
   fs::create_directory_symlink(stage / "Resources/Locale", work / "run/Resources/Locale");
   fs::current_path(work / "run");
+  // The installer reads the Resources beside its program: a copy of it in each folder it runs in.
+  auto placeInstaller = [&stage](const fs::path& folder) {
+    fs::copy_file(stage / "ZazaZivezuvaInstall", folder / "ZazaZivezuvaInstall");
+    fs::create_symlink(stage / "7z.dll", folder / "7z.dll");
+  };
+  placeInstaller(work / "run");
 
   // A package of the product's shape, larger than the stage one so the unpacking dominates.
   std::cout << "generating a 200 MiB package over 2,000 files..." << std::endl;
@@ -183,6 +190,7 @@ Window {
   fs::create_directories(work / "small/Resources");
   fs::create_directory_symlink(stage / "Resources/QML", work / "small/Resources/QML");
   fs::create_directory_symlink(stage / "Resources/Locale", work / "small/Resources/Locale");
+  placeInstaller(work / "small");
   Shell(Quote(MAKE_PACKAGE_CONTENT) + " " + Quote(work / "small-content") + " " +
         Quote(PRODUCT_PATH) + " " + Quote(UNINSTALL_PATH) + " 1 20 > /dev/null");
   Shell("cd " + Quote(work / "small-content") + " && 7z a -tzip -mx=1 -bd -bso0 " +
@@ -216,7 +224,8 @@ Window {
 
   std::vector<double> shown, bare, bareWithDocument;
   for (int round = 0; round < kWindowRounds; ++round) {
-    shown.push_back(FirstFrameMilliseconds(Quote(stage / "ZazaZivezuvaInstall"), work / "s.txt"));
+    shown.push_back(
+        FirstFrameMilliseconds(Quote(work / "run/ZazaZivezuvaInstall"), work / "s.txt"));
     bareWithDocument.push_back(FirstFrameMilliseconds(
         Quote(BARE_WINDOW_PATH) + " " + Quote(work / "qml/Shown.qml"), work / "d.txt"));
     bare.push_back(FirstFrameMilliseconds(Quote(BARE_WINDOW_PATH) + " " + Quote(work / "bare.qml"),

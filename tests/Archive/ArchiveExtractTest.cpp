@@ -44,12 +44,12 @@ class ArchiveExtractTest : public ScratchTest {
   std::string makePackage() {
     for (const auto& [name, data] : kPackageFiles) writeFile(at("src/" + name), data);
     fs::create_directories(pathOf(at("src/emptydir")));
+    // Files only: the C runtime of Windows cannot set a folder's time.
     for (const auto& entry : fs::recursive_directory_iterator(pathOf(at("src")))) {
-      fs::last_write_time(entry.path(), kTime);
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), kTime);
     }
     std::string zip = at("package.zip");
-    std::string command = "cd \"" + at("src") + "\" && 7z a -tzip -bd \"" + zip + "\" . > /dev/null";
-    EXPECT_TRUE(run(command));
+    EXPECT_TRUE(run(sevenZip("a -tzip \"" + zip + "\" \"" + at("src") + "/*\"")));
     return zip;
   }
 
@@ -207,9 +207,7 @@ TEST_F(ArchiveExtractTest, NeverWritesOutsideTheOutputFolder) {
 }
 
 TEST_F(ArchiveExtractTest, ItemWithoutPathIsNamedAfterTheArchive) {
-  writeFile(at("src"), "gzip payload");
-  std::string command = "gzip -n -c \"" + at("src") + "\" > \"" + at("data.gz") + "\"";
-  ASSERT_TRUE(run(command));
+  writeFile(at("data.gz"), gzipWithoutNameOrTime("gzip payload"));
   ArchiveExtractor extractor(*library_, ArchiveFormat::GZip);
   extractor.extract(wide(at("data.gz")), wide(at("out")));
   EXPECT_EQ(listTree(at("out")), (std::set<std::string>{"data"}));
@@ -258,9 +256,7 @@ TEST_F(ArchiveExtractTest, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttribute
 
 TEST_F(ArchiveExtractTest, EncryptedItemsNeedThePassword) {
   writeFile(at("src/secret.txt"), "hidden");
-  std::string command = "cd \"" + at("src") + "\" && 7z a -tzip -bd -pletmein \"" + at("locked.zip") +
-                        "\" secret.txt > /dev/null";
-  ASSERT_TRUE(run(command));
+  ASSERT_TRUE(run(sevenZip("a -tzip -pletmein \"" + at("locked.zip") + "\" \"" + at("src/secret.txt") + "\"")));
 
   EXPECT_THAT(extractionError(at("locked.zip"), at("none")), HasSubstr("Password is not defined"));
 

@@ -36,6 +36,12 @@ inline std::string readFile(const std::string& path) { return testsupport::ReadF
 // Runs a shell command line; true when it exits with 0.
 inline bool run(const std::string& command) { return platform::RunShellCommand(command.c_str()) == 0; }
 
+// A command line of the 7-Zip program with `arguments`, quiet: "7z" found on the path on Linux,
+// "7z.exe" beside the test programs on Windows (the current folder, which cmd searches first).
+inline std::string sevenZip(const std::string& arguments) {
+  return "7z " + arguments + " -bd -bso0 -bsp0";
+}
+
 // Every entry below `root`, as '/'-separated relative UTF-8 paths, directories ending in '/'.
 inline std::set<std::string> listTree(const std::string& root) {
   std::set<std::string> entries;

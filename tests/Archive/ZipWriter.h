@@ -87,4 +87,19 @@ class ZipWriter {
   std::vector<Entry> entries_;
 };
 
+// A gzip member holding `data` in one stored deflate block (below 64 KiB), with neither a file
+// name nor a time (as "gzip -n").
+inline std::string gzipWithoutNameOrTime(const std::string& data) {
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  const auto size = static_cast<uint16_t>(data.size());
+  const char block[] = {1, static_cast<char>(size & 0xFF), static_cast<char>(size >> 8),
+                        static_cast<char>(~size & 0xFF), static_cast<char>((~size >> 8) & 0xFF)};
+  out.append(block, sizeof block);
+  out += data;
+  for (uint32_t value : {ZipWriter::crc32(data), static_cast<uint32_t>(data.size())}) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+  return out;
+}
+
 }  // namespace testing_support

@@ -137,7 +137,18 @@ class InstallEndToEnd : public ::testing::Test {
     return ReadFile(root.path() / "run.txt");
   }
 
-  std::string RunInstaller(int& status) { return Run(StageDir() / "ZazaZivezuvaInstall", status); }
+  // The installer uses the Resources beside its program: a copy of the program in the working
+  // folder, with its codec library, runs on this folder's package.
+  std::string RunInstaller(int& status) {
+    const fs::path program = work / "ZazaZivezuvaInstall";
+    if (!fs::exists(program)) {
+      std::error_code linked;
+      fs::create_hard_link(StageDir() / "ZazaZivezuvaInstall", program, linked);
+      if (linked) fs::copy_file(StageDir() / "ZazaZivezuvaInstall", program);
+      fs::create_symlink(StageDir() / "7z.dll", work / "7z.dll");
+    }
+    return Run(program, status);
+  }
 
   // The product's record of its start: "<time>\t<pid>\t<folder>\t<program>".
   std::vector<std::string> WaitForProductStart() {
@@ -227,6 +238,14 @@ class InstallEndToEnd : public ::testing::Test {
   std::string productPid;
 };
 
+// Everything in the folder's daily logs.
+std::string ReadLogs(const fs::path& folder) {
+  std::string log;
+  if (!fs::is_directory(folder / "Logs")) return log;
+  for (const auto& entry : fs::directory_iterator(folder / "Logs")) log += ReadFile(entry.path());
+  return log;
+}
+
 TEST_F(InstallEndToEnd, QuickInstallWithDefaults) {
   UseDocuments("root.sigBtnQuickInstallClicked()");
   int status = -1;
@@ -234,6 +253,20 @@ TEST_F(InstallEndToEnd, QuickInstallWithDefaults) {
   EXPECT_EQ(status, 0) << out;
   ExpectInstalledIn(home / "Zaza Zivezuva", out, true);
   EXPECT_NE(out.find("installing true createshortcuts true"), std::string::npos) << out;
+
+  // The log beside the program tells every step, at info level.
+  const std::string log = ReadLogs(work);
+  const std::string dir = (home / "Zaza Zivezuva").string();
+  for (const std::string& step :
+       {std::string("[I] Installer started: program folder '"), std::string("[I] Language: EN-US"),
+        "[I] Installation started into " + dir + " (desktop shortcut: yes)",
+        std::string("[I] Unpacking "), std::string(" items, "), std::string("[I] Unpacked "),
+        "[I] Registry value HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\InstallDir = " + dir,
+        std::string("[I] Registry value HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\StartMenuLink"),
+        std::string("[I] Registry value HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\DesktopLink"),
+        std::string("[I] Shortcut "), "[I] Installation complete; starting " + dir}) {
+    EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
+  }
 }
 
 TEST_F(InstallEndToEnd, CustomInstallIntoAChosenFolderWithSpacesAndNonAsciiCharacters) {
@@ -327,8 +360,10 @@ TEST_F(InstallFailure, DamagedPackageIsToldToTheUserAndTheWindowLeavesTheInstall
   int status = -1;
   std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("box:ZazaZivezuva|Zaza Zivezuva could not be installed.|Cannot open archive "
-                     "'Resources/Zaza Zivezuva.zip'"),
+  // The sentence in the user's language, then the package's whole path.
+  EXPECT_NE(out.find("box:ZazaZivezuva|The installation package is damaged. Please download the "
+                     "installer again.|" +
+                     (fs::canonical(work) / "Resources/Zaza Zivezuva.zip").string() + "\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
@@ -346,7 +381,11 @@ TEST_F(InstallFailure, MissingCodecLibraryIsToldToTheUser) {
   int status = -1;
   std::string out = RunPlayer(lonely / "installer", status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Cannot load 7-zip library (error 126)"), std::string::npos) << out;
+  EXPECT_NE(out.find("box:ZazaZivezuva|The installer's component 7z.dll is missing or cannot be "
+                     "loaded. Please download the installer again.|" +
+                     (fs::canonical(lonely) / "7z.dll").string() + " (error 126)\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
 }
 
@@ -373,13 +412,61 @@ TEST_F(InstallFailure, DamagedItemOnTheWorkerIsToldToTheUser) {
   std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("exception:CRC Failed (error code: -2147467259)"), std::string::npos) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|CRC Failed (error code: "
-                     "-2147467259)"),
+  EXPECT_NE(out.find("|A file in the installation package is damaged. Please download the "
+                     "installer again.|" +
+                     (home / "Zaza Zivezuva" / "data.bin").string() +
+                     " (CRC Failed, 0x80004005)\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
   std::string value;
   EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value)) << "no record after a failure";
+  // A failed installation leaves a log that explains it.
+  const std::string log = ReadLogs(work);
+  EXPECT_NE(log.find("[E] [Install\\InstallSequence:"), std::string::npos) << log;
+  EXPECT_NE(log.find("Installation failed: CRC Failed (error code: -2147467259)"),
+            std::string::npos)
+      << log;
+}
+
+// The same failure in Arabic, into a folder whose name is neither ASCII nor Arabic: the sentence
+// in the user's language, the path in its own characters.
+TEST_F(InstallFailure, DamagedItemIsToldInTheUsersLanguageWithThePathInItsOwnCharacters) {
+  fs::path content = root.path() / "content";
+  fs::create_directories(content / "data");
+  WriteFile(content / "ZazaZivezuva.exe", "not run");
+  WriteFile(content / "data" / "b.bin", std::string(4096, 'Z') + "MARK" + std::string(4096, 'Z'));
+  fs::path zip = root.path() / "damaged.zip";
+  ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
+                                        zip.string() + "\" . ",
+                                    root.path() / "7z.txt"),
+            0);
+  std::string bytes = ReadFile(zip);
+  bytes[bytes.find("MARK")] = 'W';
+  fs::remove(work / "Resources/Zaza Zivezuva.zip");
+  WriteFile(work / "Resources/Zaza Zivezuva.zip", bytes);
+
+  const std::string folder = (home / "Verrouill\xC3\xA9 \xC3\xA9").string();
+  UseDocuments("root.sigBtnCustomInstallClicked()", folder);
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedLocale = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "ar_AE.UTF-8", 1);
+  int status = -1;
+  std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedLocale.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  EXPECT_EQ(status, 0) << out;
+  // "A file in the installation package is damaged. ..." in Arabic.
+  EXPECT_NE(out.find("box:ZazaZivezuva|\xD8\xA3\xD8\xAD\xD8\xAF \xD8\xA7\xD9\x84\xD9\x85\xD9\x84"
+                     "\xD9\x81\xD8\xA7\xD8\xAA \xD9\x81\xD9\x8A \xD8\xAD\xD8\xB2\xD9\x85\xD8\xA9"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("|" + folder + "/data/b.bin (CRC Failed, 0x80004005)\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -176,7 +176,19 @@ class Transaction : public ::testing::Test {
                                      root.path() / output);
     return ReadFile(root.path() / output);
   }
-  std::string Installer(int& status) { return Run(StageDir() / "ZazaZivezuvaInstall", status); }
+  // The installer reads the Resources beside its program (and logs there): a copy of the program
+  // in the working folder, with its codec library, runs on this folder's package.
+  fs::path InstallerProgram() {
+    const fs::path program = work / "ZazaZivezuvaInstall";
+    if (!fs::exists(program)) {
+      std::error_code linked;
+      fs::create_hard_link(StageDir() / "ZazaZivezuvaInstall", program, linked);
+      if (linked) fs::copy_file(StageDir() / "ZazaZivezuvaInstall", program);
+      fs::create_symlink(StageDir() / "7z.dll", work / "7z.dll");
+    }
+    return program;
+  }
+  std::string Installer(int& status) { return Run(InstallerProgram(), status); }
   std::string Player(int& status) { return Run(INSTALL_PLAYER_PATH, status); }
 
   // A completed installation into `target`, its product stopped again.
@@ -299,7 +311,11 @@ TEST_P(DamagedPackage, RollsBackAndTellsTheUser) {
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|CRC Failed"), std::string::npos)
+  EXPECT_NE(out.find("|A file in the installation package is damaged. Please download the "
+                     "installer again.|"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("zz-last.bin (CRC Failed, 0x80004005)"), std::string::npos)
       << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
   EXPECT_EQ(before, Picture()) << out;
@@ -329,7 +345,12 @@ TEST_F(Transaction, FullDiskRollsBackAndTellsTheUser) {
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|"), std::string::npos) << out;
+  // The user is told the disk is full, and where.
+  EXPECT_NE(out.find("|There is not enough free space on the disk. Free some space or choose "
+                     "another folder, then try again.|" +
+                     small.string()),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
   EXPECT_EQ(before, Picture()) << out;
   EXPECT_TRUE(RecordedDir().empty());
@@ -363,11 +384,12 @@ TEST_F(Transaction, KillAtAnyPointThenStartAgain) {
     const uint64_t threshold = total * point / kPoints;
     const std::string before = Picture();
     Documents("root.sigBtnCustomInstallClicked()", target.string());
+    const fs::path program = InstallerProgram();
     testsupport::ScopedCurrentDir cwd(work);
     pid_t child = fork();
     if (child == 0) {
       freopen((root.path() / "killed.txt").c_str(), "w", stdout);
-      execl((StageDir() / "ZazaZivezuvaInstall").c_str(), "ZazaZivezuvaInstall", nullptr);
+      execl(program.c_str(), "ZazaZivezuvaInstall", nullptr);
       _exit(127);
     }
     auto written = [&] {
@@ -449,12 +471,13 @@ TEST_F(Transaction, SecondInstallerBringsTheFirstToTheFront) {
                 "interval: 4000; running: root.visible");
   quick.replace(quick.find("console.log(\"shown\"); "), 22, "root.close(); ");
   WriteFile(documents / "QuickInstallWndView.qml", quick);
+  const fs::path program = InstallerProgram();
   testsupport::ScopedCurrentDir cwd(work);
   pid_t first = fork();
   if (first == 0) {
     freopen((root.path() / "first.txt").c_str(), "w", stdout);
     freopen((root.path() / "first.txt").c_str(), "a", stderr);
-    execl((StageDir() / "ZazaZivezuvaInstall").c_str(), "ZazaZivezuvaInstall", nullptr);
+    execl(program.c_str(), "ZazaZivezuvaInstall", nullptr);
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

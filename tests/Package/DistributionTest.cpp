@@ -27,9 +27,15 @@ fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
 fs::path BinaryDir() { return fs::path(std::getenv("ZAZA_BINARY_DIR")); }
 
 // Every entry below `root`: its kind, and for a file its size and content digest.
+// The log folder that a run of the staged installer leaves beside it is not part of the layout.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::directory_entry& entry = *it;
+    if (it.depth() == 0 && entry.path().filename() == "Logs") {
+      it.disable_recursion_pending();
+      continue;
+    }
     std::string kind;
     if (entry.is_symlink()) {
       kind = "link";
@@ -147,8 +153,11 @@ TEST_F(Distribution, InstallRulesAndTheArchiveLayOutTheStagedFolder) {
 
 TEST_F(Distribution, CopiedStageInstallsFromItsNewPlace) {
   fs::path copy = CopyStage();
+  // Started as a shortcut may start it: from another working folder.
+  fs::path elsewhere = root.path() / "somewhere else";
+  fs::create_directories(elsewhere);
   int status = -1;
-  std::string out = RunQuickInstall(copy, copy / "ZazaZivezuvaInstall", status);
+  std::string out = RunQuickInstall(elsewhere, copy / "ZazaZivezuvaInstall", status);
   ASSERT_EQ(status, 0) << out;
   const fs::path dir = home / "Zaza Zivezuva";
   EXPECT_TRUE(fs::is_regular_file(dir / "ZazaZivezuva.exe")) << out;
@@ -158,8 +167,8 @@ TEST_F(Distribution, CopiedStageInstallsFromItsNewPlace) {
   EXPECT_EQ(value, dir.string());
 }
 
-// Without "7z.dll" beside the program the user is told, even with copies of the library in
-// the working folder and on the loader's search path.
+// Without "7z.dll" beside the program the user is told, even with a copy of the library in
+// the working folder, on PATH and on the loader's search path.
 TEST_F(Distribution, CodecLibraryIsTakenFromBesideTheProgramOnly) {
   fs::path copy = CopyStage();
   fs::remove(copy / "7z.dll");
@@ -171,7 +180,7 @@ TEST_F(Distribution, CodecLibraryIsTakenFromBesideTheProgramOnly) {
   fs::copy_file(CODEC_LIBRARY, planted / "7z.dll");
   int status = -1;
   std::string out = RunQuickInstall(
-      copy, copy / "ZazaZivezuvaInstall", status,
+      planted, copy / "ZazaZivezuvaInstall", status,
       "LD_LIBRARY_PATH=\"" + planted.string() + "\" PATH=\"" + planted.string() + ":$PATH\"");
   EXPECT_EQ(status, 0) << out;
   auto box = out.find("box:");

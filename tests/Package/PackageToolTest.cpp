@@ -173,6 +173,8 @@ TEST_F(PackageTool, RefusesFoldersWithNamesOrEntriesThatCannotBeInstalledOrRemov
       {"case-only twin", "README.txt", "in case only"},
       {"link", "link", "symbolic link"},
       {"fifo", "pipe", "neither a file nor a folder"},
+      {"list as a folder", "Uninstall.xml/inside", "\"Uninstall.xml\" is a folder"},
+      {"uninstaller as a folder", "Uninstall.exe/inside", "\"Uninstall.exe\" is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,6 +205,18 @@ TEST_F(PackageTool, RefusesWithoutAnUninstallerAndForAMissingFolder) {
   EXPECT_NE(ToolOutput().find("is not a folder"), std::string::npos) << ToolOutput();
   EXPECT_EQ(Package(zip, "one-argument-too-many"), 2);
   EXPECT_FALSE(fs::exists(zip));
+}
+
+TEST_F(PackageTool, RefusesAnOutputInsideTheProductFolder) {
+  MakeFile(product / "ZazaZivezuva.exe", "product");
+  for (const fs::path& zip : {product / "p.zip", product / "sub" / ".." / "p.zip"}) {
+    EXPECT_EQ(Package(zip, std::string("--uninstaller ") + UNINSTALL_PROGRAM), 1) << zip;
+    EXPECT_NE(ToolOutput().find("inside the product folder"), std::string::npos) << ToolOutput();
+    EXPECT_FALSE(fs::exists(product / "p.zip"));
+  }
+  // A sibling whose name starts like the folder's is elsewhere.
+  fs::path sibling = product.string() + "-package.zip";
+  EXPECT_EQ(Package(sibling, std::string("--uninstaller ") + UNINSTALL_PROGRAM), 0) << ToolOutput();
 }
 
 // The package goes through the real installer (quick install from a folder holding a copy of

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -18,6 +19,8 @@
 #include <QVariant>
 #include <QtTest/QTest>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -459,4 +462,124 @@ TEST_F(Languages, EveryControlHasAnAccessibleNameAndRole) {
       window->hide();
     }
   }
+}
+
+// Without anything that opens web pages the user still gets the address, in a box, as text that
+// can be selected and copied.
+TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
+  uitest::ProcessEventsFor(1);
+  const std::string savedPath = std::getenv("PATH");
+  testsupport::TempDir empty;
+  const struct {
+    const char* locale;
+    const char* sentence;
+  } cases[] = {
+      {"en_US", "No program could open the user agreement. Copy this address into your web "
+                "browser:"},
+      {"th_TH", "\xE0\xB9\x84\xE0\xB8\xA1\xE0\xB9\x88\xE0\xB8\xA1\xE0\xB8\xB5"},  // starts "ไม่มี"
+  };
+  for (const auto& c : cases) {
+    Open(c.locale);
+    setenv("PATH", empty.path().c_str(), 1);
+    QString text, detail;
+    bool selectable = false;
+    {
+      uitest::ModalHandler read([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        detail = box->informativeText();
+        selectable = box->textInteractionFlags() & Qt::TextSelectableByMouse;
+        box->accept();
+      });
+      testing::internal::CaptureStdout();
+      QMetaObject::invokeMethod(customWindow, "sigOpenAgreementPage");
+      testing::internal::GetCapturedStdout();
+      EXPECT_TRUE(read.handled()) << c.locale;
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
+    EXPECT_EQ(detail, "https://www.zazazivezuva.com/p/agreement1");
+    EXPECT_TRUE(selectable);
+  }
+}
+
+// Escape during an installation is a close like any other: the user is asked whether to stop,
+// and yes stops and rolls back.
+TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
+  // A folder with the real package beside the window documents.
+  testsupport::TempDir product;
+  const std::filesystem::path source = std::getenv("ZAZA_SOURCE_DIR");
+  const std::filesystem::path stage = std::getenv("ZAZA_STAGE_DIR");
+  std::filesystem::create_directories(product.path() / "Resources");
+  for (const char* entry : {"QML", "Locale"}) {
+    std::filesystem::create_directory_symlink(source / "Resources" / entry,
+                                              product.path() / "Resources" / entry);
+  }
+  std::filesystem::create_symlink(stage / "Resources/Zaza Zivezuva.zip",
+                                  product.path() / "Resources/Zaza Zivezuva.zip");
+  testsupport::ScopedCurrentDir inside(product.path());
+  const std::filesystem::path target = product.path() / "target";
+  // The product's instance key lives in the temporary folder: one of this test's own, so that a
+  // test holding the key elsewhere does not look like a running product here.
+  setenv("TMPDIR", product.path().c_str(), 1);
+
+  Open("en_US");
+  custom->mpCustomInstalWndView->SetInstallDir(target.string());
+  ShowActive(customWindow);
+  ASSERT_EQ(Focused(customWindow), "btn_install");
+  QString question;
+  {
+    uitest::ModalHandler stop([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::YesRole) button->click();
+      }
+    });
+    testing::internal::CaptureStdout();
+    QTest::keyClick(customWindow, Qt::Key_Return);
+    ASSERT_TRUE(customWindow->property("installing").toBool());
+    QTest::keyClick(customWindow, Qt::Key_Escape);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stop.handled());
+  }
+  EXPECT_TRUE(question.startsWith("Stop the installation?")) << question.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(target / "ZazaZivezuva.exe")) << "rolled back";
+}
+
+// A window that waits draws nothing: the opening pulse ends, and during an installation a
+// progress report that changes neither the percentage nor the bar's pixels draws no frame.
+using IdleWindows = Languages;
+
+TEST_F(IdleWindows, DrawOnlyWhatChanges) {
+  Open("en_US");
+  int frames = 0;
+  QObject::connect(quickWindow, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+  QObject::connect(customWindow, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+
+  ShowActive(quickWindow);
+  // The pulse lasts under three seconds; after it the window is still.
+  uitest::ProcessEventsFor(3000);
+  frames = 0;
+  uitest::ProcessEventsFor(1000);
+  EXPECT_EQ(frames, 0) << "the quick-install window keeps drawing while idle";
+  quickWindow->hide();
+
+  ShowActive(customWindow);
+  customWindow->setProperty("btn_be_enabled", false);
+  customWindow->setProperty("installing", true);
+  CustomInstalWndView* view = custom->mpCustomInstalWndView;
+  emit view->sigInstallProcess(0.5);
+  uitest::ProcessEventsFor(1000);
+  frames = 0;
+  uitest::ProcessEventsFor(300);
+  EXPECT_EQ(frames, 0) << "settled";
+  for (int step = 1; step <= 100; ++step) emit view->sigInstallProcess(0.5 + step * 1e-6);
+  uitest::ProcessEventsFor(300);
+  EXPECT_EQ(frames, 0) << "reports that change nothing visible drew frames";
+  emit view->sigInstallProcess(0.51);
+  EXPECT_TRUE(uitest::WaitUntil([&frames] { return frames > 0; }, 2000))
+      << "a new percentage is drawn";
 }
