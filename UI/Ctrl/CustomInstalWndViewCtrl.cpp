@@ -54,6 +54,12 @@ CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
   JoinControllerList(CustomControllers, this);
   LoadWindowTexts();
   SetWindowCloseGuard([this] { return AllowWindowClose(); });
+  if (CustomInstalWndView* view = mpCustomInstalWndView) {
+    // The final folder shows as the field changes, before the install starts.
+    view->installDirChanged = [view] {
+      view->SetInstallTarget(FinalInstallDir(view->GetInstallDir()));
+    };
+  }
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
@@ -94,9 +100,7 @@ void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
       controller.StartInstall();
     } else if (name == "sigBtnSelectInstallDir") {
       controller.SelectInstallDir();
-    } else if (name == "sigInstallDirChanged") {
-      CustomInstalWndView* view = controller.mpCustomInstalWndView;
-      if (view != nullptr) view->SetInstallTarget(FinalInstallDir(view->GetInstallDir()));
+
     } else if (name == "sigInstallEnd") {
       CustomInstalWndView* view = controller.mpCustomInstalWndView;
       if (view != nullptr && view->window != nullptr) view->window->close();

@@ -65,7 +65,7 @@ void CustomInstalWndView::SetInstallTarget(const std::string& dir) {
 }
 
 void CustomInstalWndView::OnInstallDirChanged() {
-  DispatchViewEvent("sigInstallDirChanged", this);
+  if (installDirChanged) installDirChanged();
 }
 
 void CustomInstalWndView::SetInstallDir(const std::string& dir) {

@@ -2,6 +2,7 @@
 // progress of an installation (also the progress window of quick install).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "UI/View/BaseWndView.h"
@@ -27,6 +28,9 @@ class CustomInstalWndView : public BaseWndView {
   // a ratio that has no meaningful percentage (not finite, or far outside 0..1).
   static std::string PercentText(double process);
 
+  // Told of every change of the folder field (not an event of the bus: the window raises none).
+  std::function<void()> installDirChanged;
+
   QQuickItem* progressBar = nullptr;        // "progress_bar"
   QQuickItem* progressText = nullptr;       // "text_process"
   QQuickItem* installButton = nullptr;      // "btn_install"
@@ -49,6 +53,6 @@ class CustomInstalWndView : public BaseWndView {
   void OnsigInstallEnd();
   void OnsigInstallError();
   void OnsigBtnCustomCreateDeskIconClicked();
-  // Dispatches "sigInstallDirChanged" when the folder field changes.
+  // Calls installDirChanged when the folder field changes.
   void OnInstallDirChanged();
 };

@@ -193,6 +193,8 @@ class Transaction : public ::testing::Test {
 
   // A completed installation into `target`, its product stopped again.
   void InstallCompletely(const fs::path& dir) {
+    // The start record of this run's product is then the only one.
+    fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
     Documents("root.sigBtnCustomInstallClicked()", dir.string());
     int status = -1;
     std::string out = Installer(status);
