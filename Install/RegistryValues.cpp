@@ -125,19 +125,25 @@ bool CreateStartMenuShortcut(const std::string& target, const std::string& linkN
 }
 
 bool LaunchProduct(const std::string& exe, const std::string& dir) {
-  wchar_t commandLine[MAX_PATH] = {};
+  wchar_t program[MAX_PATH] = {};
   wchar_t directory[MAX_PATH] = {};
   // The conversion includes the terminating NUL and fails when it does not fit.
-  if (MultiByteToWideChar(CP_UTF8, 0, exe.c_str(), -1, commandLine, MAX_PATH) == 0 ||
+  if (MultiByteToWideChar(CP_UTF8, 0, exe.c_str(), -1, program, MAX_PATH) == 0 ||
       MultiByteToWideChar(CP_UTF8, 0, dir.c_str(), -1, directory, MAX_PATH) == 0) {
     std::cout << "Launch skipped, path too long:" << exe << std::endl;
     return false;
   }
+  // The program is named as the application, so a folder with blanks never makes a shorter
+  // prefix ("C:\Program.exe", a planted "Zaza") a candidate; quoted, the command line gives the
+  // program the same path as its first argument.
+  std::wstring line = std::wstring(L"\"") + program + L"\"";
+  std::vector<wchar_t> commandLine(line.begin(), line.end());
+  commandLine.push_back(L'\0');
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      directory, &startup, &process)) {
+  if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, directory, &startup, &process)) {
     return false;
   }
   CloseHandle(process.hThread);

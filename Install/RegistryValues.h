@@ -24,6 +24,7 @@ bool CreateDesktopShortcut(const std::string& target, std::string& link);
 bool CreateStartMenuShortcut(const std::string& target, const std::string& linkName,
                              std::string& link);
 
-// Starts `exe` (UTF-8, the command line is the path alone) in `dir` without waiting. A path that
-// does not fit the platform's path buffers is not started; the line says so.
+// Starts `exe` (UTF-8, named as the program; the command line is the path alone, quoted) in
+// `dir` without waiting. A path that does not fit the platform's path buffers is not started;
+// the line says so.
 bool LaunchProduct(const std::string& exe, const std::string& dir);

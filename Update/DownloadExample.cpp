@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
   HttpManager http(url.text, Get);
   http.InitRequest();
   if (!http.SendRequest(nullptr, 0) || !http.ReceiveResponse()) {
-    std::fprintf(stderr, "%s: request failed\n", argv[1]);
+    // The library leaves the reason in the thread's last-error value (WinINet's numbers).
+    std::fprintf(stderr, "%s: request failed (error %lu)\n", argv[1],
+                 static_cast<unsigned long>(GetLastError()));
     return 1;
   }
   DWORD status = 0;
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
   for (;;) {
     DWORD read = 0;
     if (!http.ReadData(buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+      std::fprintf(stderr, "\n%s: reading failed (error %lu)", argv[1],
+                   static_cast<unsigned long>(GetLastError()));
       ok = false;
       break;
     }

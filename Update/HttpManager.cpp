@@ -1,7 +1,10 @@
 #include "Update/HttpManager.h"
 
+#include "Platform/Windows.h"
+
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -14,6 +17,61 @@ void Release(HINTERNET& handle) {
     InternetCloseHandle(handle);
     handle = nullptr;
   }
+}
+
+bool IsPlainHttpUrl(const WCHAR* url) {
+  const WCHAR scheme[] = L"http:";
+  for (int i = 0; scheme[i] != L'\0'; ++i) {
+    WCHAR c = url[i];
+    if (c >= L'A' && c <= L'Z') c = static_cast<WCHAR>(c - L'A' + L'a');
+    if (c != scheme[i]) return false;
+  }
+  return true;
+}
+
+// The one number every Content-Length field (and every value of a listed one) agrees on;
+// false when they disagree. No field leaves `length` empty.
+bool AgreedContentLength(HINTERNET request, std::wstring& length) {
+  length.clear();
+  bool seen = false;
+  for (DWORD index = 0;;) {
+    WCHAR field[64] = {};
+    DWORD size = sizeof field - sizeof(WCHAR);
+    DWORD asked = index;
+    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, field, &size, &index)) {
+      // Sixty characters are no length of a body.
+      return GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+    }
+    if (index == asked) return true;
+    std::wstring text(field);
+    for (size_t begin = 0; begin <= text.size();) {
+      size_t end = text.find(L',', begin);
+      if (end == std::wstring::npos) end = text.size();
+      std::wstring value = text.substr(begin, end - begin);
+      value.erase(0, value.find_first_not_of(L" \t"));
+      value.erase(value.find_last_not_of(L" \t") + 1);
+      if (seen && value != length) return false;
+      length = value;
+      seen = true;
+      begin = end + 1;
+    }
+  }
+}
+
+// What WinINet on Windows refuses but others (Wine's) let through: a secure request that a
+// redirect took to plain http, and a response whose Content-Length fields disagree. 0 or the
+// error that refuses the response.
+DWORD RefusedResponse(HINTERNET request, bool secure) {
+  if (secure) {
+    WCHAR url[2048] = {};
+    DWORD size = sizeof url - sizeof(WCHAR);
+    if (InternetQueryOptionW(request, INTERNET_OPTION_URL, url, &size) && IsPlainHttpUrl(url)) {
+      return ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+    }
+  }
+  std::wstring length;
+  if (!AgreedContentLength(request, length)) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  return 0;
 }
 
 }  // namespace
@@ -105,7 +163,16 @@ int HttpManager::AddRequestHeaders(LPCWSTR headers) {
 
 int HttpManager::SendRequest(const BYTE* body, DWORD length) {
   if (requestHandle == nullptr) return 0;
-  return HttpSendRequestW(requestHandle, nullptr, 0, const_cast<BYTE*>(body), length);
+  BOOL sent = HttpSendRequestW(requestHandle, nullptr, 0, const_cast<BYTE*>(body), length);
+  if (!sent) return sent;
+  if (DWORD refusal = RefusedResponse(requestHandle, port == kSecurePort)) {
+    // The refused response is closed, so no part of it can be read as if it were sound.
+    Release(requestHandle);
+    SetLastError(refusal);
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return sent;
 }
 
 int HttpManager::ReceiveResponse() { return requestHandle != nullptr ? 1 : 0; }

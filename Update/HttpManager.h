@@ -8,9 +8,13 @@
 //
 // Copies never share a handle: copying takes the URL, method, host name, path and port but no
 // handles, while moving hands the handles over and leaves the source closed.
+//
+// A program outside this build includes <ZazaUpdate/HttpManager.h> from the installed headers;
+// it needs nothing else of the project (UpdateTypes.h beside it names the few Windows types
+// used here, the SDK's on Windows).
 #pragma once
 
-#include "Platform/Windows.h"
+#include "UpdateTypes.h"
 
 // The build defines UPDATE_API: exported from the library, imported by its callers.
 #ifndef UPDATE_API

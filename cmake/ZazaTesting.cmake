@@ -8,6 +8,8 @@ file(CHMOD ${ZAZA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
 if(WIN32)
   # Tests make archives with the 7-Zip command line, as on Linux.
   zaza_link_codec_library(${ZAZA_TEST_BIN_DIR} 7z.exe)
+  # A test program built on its own brings them along.
+  set(ZAZA_TEST_CODEC_TARGET ${ZAZA_CODEC_COPY_TARGET})
 elseif(ZAZA_CODEC_LIBRARY)
   zaza_link_codec_library(${ZAZA_TEST_BIN_DIR})
 endif()
@@ -56,6 +58,9 @@ function(zaza_add_gtest target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAZA_TEST_BIN_DIR})
+  if(ZAZA_TEST_CODEC_TARGET)
+    add_dependencies(${target} ${ZAZA_TEST_CODEC_TARGET})
+  endif()
   zaza_test_environment(env ${target})
   # The list passes through three unquoted expansions on its way into the discovered tests' properties
   # (gtest_discover_tests, the generated include file, the test list script): escape it for each.

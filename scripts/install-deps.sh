@@ -25,8 +25,9 @@ test_packages=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev xvfb xauth imagemagick zip
   g++-mingw-w64-i686-posix googletest wine wine32
-  # Debian source packages fetched for the Windows build (the codec library, Qt for Windows).
-  dpkg-dev perl xz-utils
+  # Debian source packages fetched for the Windows build (the codec library, Qt for Windows;
+  # Qt's QML module needs Python to build).
+  dpkg-dev perl xz-utils python3
 )
 
 packages=("${run_packages[@]}")

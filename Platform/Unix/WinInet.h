@@ -10,6 +10,11 @@
 //   buffer: InternetQueryDataAvailable and InternetReadFile pull it in order, so memory stays
 //   small whatever the body's size.
 // - Failures set the last-error value to WinINet's numbers (ERROR_INTERNET_*).
+// - Redirects are followed (up to 30) unless INTERNET_FLAG_NO_AUTO_REDIRECT, except from https to
+//   http: that one fails the send with ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR before anything is
+//   sent in plain text, unless the request has INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP.
+// - A response whose Content-Length fields disagree ("5" and "100", or "5, 100") is refused with
+//   ERROR_HTTP_INVALID_SERVER_RESPONSE: its length would be one number and its body another.
 // - TLS peers are verified against the system's certificate store. The environment variable
 //   CURL_CA_BUNDLE, when set, names a PEM file used instead of that store (as the curl tool
 //   does); tests use it to trust their own authority.
@@ -39,6 +44,8 @@ typedef HINTERNET* LPHINTERNET;
 #define INTERNET_FLAG_KEEP_CONNECTION 0x00400000
 #define INTERNET_FLAG_RELOAD 0x80000000
 #define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000
+#define INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP 0x00008000
+#define INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS 0x00004000
 
 #define ICU_ESCAPE 0x80000000
 #define ICU_DECODE 0x10000000
@@ -65,6 +72,7 @@ typedef HINTERNET* LPHINTERNET;
 
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+#define INTERNET_OPTION_URL 34
 
 typedef enum {
   INTERNET_SCHEME_UNKNOWN = -1,
@@ -109,6 +117,7 @@ typedef struct {
 #define ERROR_INTERNET_CONNECTION_RESET 12031L
 #define ERROR_INTERNET_SEC_CERT_DATE_INVALID 12037L
 #define ERROR_INTERNET_SEC_CERT_CN_INVALID 12038L
+#define ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR 12040L
 #define ERROR_INTERNET_INVALID_CA 12045L
 #define ERROR_INTERNET_SEC_CERT_ERRORS 12055L
 #define ERROR_HTTP_HEADER_NOT_FOUND 12150L
@@ -150,3 +159,7 @@ BOOL InternetQueryDataAvailable(HINTERNET file, LPDWORD bytesAvailable, DWORD fl
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
 // Only the connect and receive timeouts (milliseconds, a DWORD) are supported.
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
+// The two timeouts, and INTERNET_OPTION_URL of a request: its URL, after a send the one the
+// response came from (redirects followed). Too small a buffer fails with
+// ERROR_INSUFFICIENT_BUFFER and the size needed in bytes.
+BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD bufferLength);

@@ -280,6 +280,23 @@ TEST_F(InstallEndToEnd, CustomInstallIntoAChosenFolderWithSpacesAndNonAsciiChara
   EXPECT_FALSE(fs::exists(home / "Zaza Zivezuva")) << "no product folder is appended or used";
 }
 
+// A program named like the folder's first word, planted beside it, is not what starts.
+TEST_F(InstallEndToEnd, PlantedProgramBesideAFolderWithABlankIsNotStarted) {
+  const fs::path planted = root.path() / "places" / "Zaza";
+  const fs::path ran = root.path() / "planted program ran";
+  const fs::path dir = planted.parent_path() / "Zaza Zivezuva";
+  fs::create_directories(dir.parent_path());
+  WriteFile(planted, "#!/bin/sh\necho \"$0 $*\" > '" + ran.string() + "'\n");
+  fs::permissions(planted, fs::perms::owner_all);
+  fs::copy_file(planted, planted.string() + ".exe");
+  UseDocuments("root.sigBtnCustomInstallClicked()", dir.string());
+  int status = -1;
+  std::string out = RunInstaller(status);
+  EXPECT_EQ(status, 0) << out;
+  ExpectInstalledIn(dir, out, true);
+  EXPECT_FALSE(fs::exists(ran)) << ReadFile(ran);
+}
+
 TEST_F(InstallEndToEnd, DeskIconOffMakesNoDesktopLinkAndKeepsTheOldValue) {
   ASSERT_TRUE(WriteRegistryValue(kRecordKey, "DesktopLink", "/old/desktop/link"));
   UseDocuments(

@@ -49,7 +49,9 @@ class ProcessTest : public ::testing::Test {
   }
 
   std::vector<std::string> Recorded() {
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(output_); })) << "the program never ran";
+    // Under Wine a file another program has just renamed into place can read as empty for a
+    // moment: wait for its content, not only its name.
+    EXPECT_TRUE(WaitFor([&] { return !ReadFile(output_).empty(); })) << "the program never ran";
     return testsupport::SplitLines(ReadFile(output_));
   }
 
@@ -84,6 +86,54 @@ TEST_F(ProcessTest, UnquotedPathWithBlanksIsResolvedByItsPrefixes) {
   ASSERT_TRUE(Start(program.wstring() + L" first"));
   const std::string rest = (fs::path("Zivezuva") / "ZazaZivezuva.exe").string();
   EXPECT_EQ((std::vector<std::string>{fs::current_path().string(), rest, "first"}), Recorded());
+}
+
+// A program named as the application is started as it is: no blank-separated prefix of it or
+// of the command line is tried, so a planted "Zaza.exe" beside a folder "Zaza Zivezuva" never
+// runs instead. The command line only gives the arguments.
+TEST_F(ProcessTest, ApplicationNameIsStartedWithoutTryingPrefixes) {
+  fs::path product = PlaceProbe(folder_.path() / "Zaza Zivezuva" / "ZazaZivezuva.exe");
+  PlaceProbe(folder_.path() / "Zaza.exe");
+  PlaceProbe(folder_.path() / "Zaza");
+  const std::wstring path = product.wstring();
+  const std::string rest = (fs::path("Zivezuva") / "ZazaZivezuva.exe").string();
+  struct Case {
+    const char* name;
+    std::wstring commandLine;
+    bool hasCommandLine;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"quoted", L"\"" + path + L"\" first", true, {"first"}},
+      {"unquoted", path + L" first", true, {rest, "first"}},
+      {"none", L"", false, {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(output_);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(path.c_str(), c.hasCommandLine ? c.commandLine.data() : nullptr,
+                               nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process))
+        << GetLastError();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::vector<std::string> recorded = Recorded();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(c.arguments, std::vector<std::string>(recorded.begin() + 1, recorded.end()));
+    std::string ran = ReadFile(output_.string() + ".program");
+    EXPECT_TRUE(fs::equivalent(fs::u8path(ran), product)) << ran;
+  }
+  // A name that is not a program file is not looked for elsewhere.
+  std::wstring missing = (folder_.path() / "Zaza Zivezuva" / "Missing.exe").wstring();
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  std::wstring line = L"\"" + missing + L"\"";
+  EXPECT_FALSE(CreateProcessW(missing.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
 TEST_F(ProcessTest, WorkingDirectoryIsTheGivenOneAndMustExist) {

@@ -516,6 +516,7 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
     std::filesystem::create_directory_symlink(source / "Resources" / entry,
                                               product.path() / "Resources" / entry);
   }
+  ASSERT_TRUE(std::filesystem::exists(stage / "Resources/Zaza Zivezuva.zip"));
   std::filesystem::create_symlink(stage / "Resources/Zaza Zivezuva.zip",
                                   product.path() / "Resources/Zaza Zivezuva.zip");
   testsupport::ScopedCurrentDir inside(product.path());
@@ -534,9 +535,12 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
       question = box->text();
+      // Yes to the question; any other box (a failure) is closed so the test ends.
+      QAbstractButton* answer = box->buttons().last();
       for (QAbstractButton* button : box->buttons()) {
-        if (box->buttonRole(button) == QMessageBox::YesRole) button->click();
+        if (box->buttonRole(button) == QMessageBox::YesRole) answer = button;
       }
+      answer->click();
     });
     testing::internal::CaptureStdout();
     QTest::keyClick(customWindow, Qt::Key_Return);

@@ -1,6 +1,8 @@
 // Renders the installer's windows into PNG files for the documentation: the quick-install window,
-// the custom-install window as a user first sees it, and the same window while installing.
-// Usage: ui_window_shots <folder holding Resources/> <output folder> <name suffix>
+// the custom-install window as a user first sees it, and the same window while installing. With
+// a fourth argument, "failure", it renders instead the box of a failed installation: the
+// installer started in a folder whose package is missing ("missing") or damaged ("damaged").
+// Usage: ui_window_shots <folder holding Resources/> <output folder> <name suffix> [failure kind]
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -8,8 +10,13 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
+#include <QWidget>
+
+#include <fstream>
 
 #include <iostream>
 
@@ -39,6 +46,28 @@ bool Shoot(QQuickWindow* window, const QString& file) {
   return true;
 }
 
+// Starts an installation from the custom-install window and saves the failure box it shows.
+bool ShootFailure(CustomInstalWndViewCtrl* custom, const QString& file) {
+  bool saved = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    poll.stop();
+    Settle(400);
+    saved = box->grab().save(file);
+    std::cout << file.toStdString() << std::endl;
+    box->accept();
+  });
+  poll.start(50);
+  CustomInstalWndView* view = custom->mpCustomInstalWndView;
+  view->SetInstallDir(DefaultInstallDir());
+  view->window->show();
+  Settle(300);
+  QMetaObject::invokeMethod(view->window, "sigBtnInstallClicked");
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +91,18 @@ int main(int argc, char** argv) {
   // Keep the pointer off the windows: no hover look in the pictures.
   QCursor::setPos(1270, 790);
   bool ok = true;
+  if (argc > 4) {
+    const std::string kind = argv[4];
+    // The package this folder offers: none, or a few bytes that are no zip.
+    QDir().remove(QStringLiteral("Resources/Zaza Zivezuva.zip"));
+    if (kind == "damaged") std::ofstream("Resources/Zaza Zivezuva.zip") << "PK\x03\x04 damaged";
+    ok = ShootFailure(custom, output + "/failure-" + QString::fromStdString(kind) + suffix + ".png");
+    delete custom;
+    delete quick;
+    delete QmlEngine;
+    QmlEngine = nullptr;
+    return ok ? 0 : 1;
+  }
   QQuickWindow* quickWindow = quick->mpQuickInstallWndView->window;
   quickWindow->show();
   ok &= Shoot(quickWindow, output + "/quick-install" + suffix + ".png");

@@ -2,6 +2,8 @@
 // tests under Wine.
 #include "Update/HttpManager.h"
 
+#include "Platform/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,8 @@
 // HttpManager through the shared library against real servers on the loopback interface.
 #include "Update/HttpManager.h"
 
+#include "Platform/Windows.h"
+
 #include "tests/Update/LoopbackServers.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ bool ReadBody(HttpManager& http, std::string& body) {
 
 struct Response {
   bool sent = false;
+  DWORD error = 0;  // the last-error value after a failed send
   DWORD status = 0;
   bool hasLength = false;
   DWORD length = 0;
@@ -48,7 +51,10 @@ Response Fetch(const wchar_t* url, RequestMethod method = Get, const wchar_t* he
   response.sent = http.SendRequest(body.empty() ? nullptr
                                                 : reinterpret_cast<const BYTE*>(body.data()),
                                    static_cast<DWORD>(body.size())) != 0;
-  if (!response.sent) return response;
+  if (!response.sent) {
+    response.error = GetLastError();
+    return response;
+  }
   EXPECT_EQ(http.ReceiveResponse(), 1);
   EXPECT_NE(http.QueryStatusCode(&response.status), 0);
   response.hasLength = http.QueryContentLength(&response.length) != 0;
@@ -125,6 +131,32 @@ TEST_F(HttpManagerTest, RedirectIsFollowed) {
   ASSERT_TRUE(response.sent);
   EXPECT_EQ(response.status, 200u);
   EXPECT_EQ(response.body, "Hello from the test server");
+}
+
+// A response the library refuses: its reason reaches the caller, and nothing of it is read.
+TEST_F(HttpManagerTest, DowngradedOrAmbiguousResponsesAreRefused) {
+  const std::string hello = "Hello from the test server";
+  struct Case {
+    const wchar_t* url;
+    DWORD error;  // 0: sent, with the body below
+    std::string body;
+  } cases[] = {
+      {L"https://127.0.0.1/to-http", ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, ""},
+      {L"https://127.0.0.1/via-https", ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, ""},
+      {L"https://127.0.0.1/redirect", 0, hello},
+      {L"http://127.0.0.1/to-https", 0, hello},
+      {L"https://127.0.0.1/lengths/5/100", ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {L"http://127.0.0.1/lengths/5,100", ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {L"http://127.0.0.1/lengths/6/6", 0, "xxxxxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.url)));
+    SetLastError(0);
+    Response response = Fetch(c.url);
+    EXPECT_EQ(response.sent, c.error == 0);
+    EXPECT_EQ(response.error, c.error);
+    EXPECT_EQ(response.body, c.body);
+  }
 }
 
 TEST_F(HttpManagerTest, LargeBodyStreamsInOrder) {
@@ -283,6 +315,15 @@ TEST_F(HttpManagerTest, ExampleProgramDownloadsToAFile) {
                                     dir.file("log404.txt")),
             1);
   EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // The program links the library alone and reads the reason of a failure from it.
+  servers->TrustTestAuthority(false);
+  EXPECT_EQ(testsupport::RunCommand(program + " https://127.0.0.1/hello '" + missing + "'",
+                                    dir.file("logca.txt")),
+            1);
+  EXPECT_NE(testsupport::ReadFile(dir.file("logca.txt")).find("request failed (error 12045)"),
+            std::string::npos)
+      << testsupport::ReadFile(dir.file("logca.txt"));
 }
 
 TEST(CharToWCharTest, DecodesTheAnsiCodePage) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +170,102 @@ TEST_F(WinInetTest, FailuresCarryWinInetCodes) {
   DWORD timeout = 300;
   ASSERT_TRUE(InternetSetOptionW(slow, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
   EXPECT_EQ(SendError(slow), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+}
+
+// What a send ends with and, when it succeeded, the status and body the caller reads.
+struct Outcome {
+  DWORD error;
+  DWORD status;
+  std::string body;
+  bool operator==(const Outcome& other) const {
+    return error == other.error && status == other.status && body == other.body;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  return out << "error " << outcome.error << ", status " << outcome.status << ", body \""
+             << outcome.body << "\"";
+}
+
+TEST_F(WinInetTest, RedirectFromHttpsToHttpFailsUnlessTheRequestAllowsIt) {
+  const std::string hello = "Hello from the test server";
+  const DWORD refused = ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+  struct Case {
+    INTERNET_PORT port;
+    const wchar_t* path;
+    DWORD flags;
+    Outcome expected;
+  } cases[] = {
+      {443, L"/to-http", INTERNET_FLAG_SECURE, {refused, 0, ""}},
+      {443, L"/via-https", INTERNET_FLAG_SECURE, {refused, 0, ""}},
+      {443, L"/redirect", INTERNET_FLAG_SECURE, {0, 200, hello}},
+      {443, L"/to-http", INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP,
+       {0, 200, hello}},
+      {443, L"/to-http", INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_AUTO_REDIRECT, {0, 302, ""}},
+      {80, L"/to-https", 0, {0, 200, hello}},
+      {80, L"/to-http", 0, {0, 200, hello}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)) + " port " +
+                 std::to_string(c.port) + " flags " + std::to_string(c.flags));
+    HINTERNET connection = InternetConnectW(session, L"127.0.0.1", c.port, nullptr, nullptr,
+                                            INTERNET_SERVICE_HTTP, 0, 0);
+    ASSERT_NE(connection, nullptr);
+    HINTERNET request = HttpOpenRequestW(connection, L"GET", c.path, nullptr, nullptr, nullptr,
+                                         c.flags, 0);
+    ASSERT_NE(request, nullptr);
+    Outcome outcome{SendError(request), 0, ""};
+    if (outcome.error == 0) {
+      DWORD size = sizeof outcome.status;
+      HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &outcome.status,
+                     &size, nullptr);
+      if (outcome.status == 200) {
+        char buffer[256];
+        DWORD read = 0;
+        while (InternetReadFile(request, buffer, sizeof buffer, &read) && read > 0) {
+          outcome.body.append(buffer, read);
+        }
+      }
+    }
+    EXPECT_EQ(outcome, c.expected);
+    InternetCloseHandle(connection);
+  }
+}
+
+TEST_F(WinInetTest, ConflictingContentLengthsRefuseTheResponse) {
+  const DWORD refused = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  struct Case {
+    const wchar_t* path;
+    DWORD error;
+    DWORD length;
+  } cases[] = {
+      {L"/lengths/5/100", refused, 0},
+      {L"/lengths/100/5", refused, 0},
+      {L"/lengths/5,100", refused, 0},
+      {L"/lengths/100/100", 0, 100},
+      {L"/lengths/100,100", 0, 100},
+      {L"/lengths/100", 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+    for (INTERNET_PORT port : {INTERNET_DEFAULT_HTTP_PORT, INTERNET_DEFAULT_HTTPS_PORT}) {
+      HINTERNET request = Open(L"127.0.0.1", port, c.path);
+      ASSERT_EQ(SendError(request), c.error) << "port " << port;
+      if (c.error != 0) continue;
+      DWORD length = 0;
+      DWORD size = sizeof length;
+      ASSERT_TRUE(HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                 &length, &size, nullptr));
+      EXPECT_EQ(length, c.length);
+      char buffer[256];
+      DWORD read = 0;
+      std::string body;
+      while (InternetReadFile(request, buffer, sizeof buffer, &read) && read > 0) {
+        body.append(buffer, read);
+      }
+      EXPECT_EQ(body.size(), c.length);
+    }
+  }
 }
 
 TEST_F(WinInetTest, QueryInfoAnswersFromTheFinalResponse) {

@@ -87,8 +87,9 @@ DWORD HttpTransfer::Start(const TransferSettings& settings) {
   ring = ByteRing(kRingSize);
   response = ResponseHead();
   headComplete = paused = done = false;
-  failure = 0;
+  failure = refusal = 0;
   followRedirects = settings.followRedirects;
+  allowHttpsToHttp = settings.allowHttpsToHttp;
   receiveTimeoutMs = settings.receiveTimeoutMs;
 
   easy = curl_easy_init();
@@ -203,7 +204,9 @@ DWORD HttpTransfer::Pump(Ready ready) {
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
         done = true;
-        failure = message->data.result == CURLE_OK ? 0 : ErrorFromCurl(message->data.result);
+        failure = refusal != 0                       ? refusal
+                  : message->data.result == CURLE_OK ? 0
+                                                     : ErrorFromCurl(message->data.result);
       }
     }
     if (ready() || done || (paused && ring.space() > 0)) continue;
@@ -250,6 +253,11 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     bool interim = code >= 100 && code < 200;
     bool followed = transfer->followRedirects && code >= 300 && code < 400 &&
                     HasField(head.fields, "Location");
+    if (!interim) {
+      transfer->refusal = transfer->CheckHead(followed);
+      // Stops the transfer before a refused response reaches the caller or a redirect is sent.
+      if (transfer->refusal != 0) return 0;
+    }
     if (!interim && !followed) transfer->headComplete = true;
   } else if ((line[0] == ' ' || line[0] == '\t') && !head.fields.empty()) {
     head.fields.back().second += " " + Trim(line);
@@ -260,6 +268,52 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     }
   }
   return length;
+}
+
+std::string HttpTransfer::EffectiveUrl() const {
+  const char* url = nullptr;
+  if (easy != nullptr) curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+  return url != nullptr ? url : std::string();
+}
+
+DWORD HttpTransfer::CheckHead(bool followed) {
+  std::string length;
+  bool seen = false;
+  for (const auto& field : response.fields) {
+    if (!EqualsIgnoreCase(field.first, "Content-Length")) continue;
+    // One value per field or a list ("5, 5"): every value must be the same number.
+    size_t begin = 0;
+    while (begin <= field.second.size()) {
+      size_t end = field.second.find(',', begin);
+      if (end == std::string::npos) end = field.second.size();
+      std::string value = Trim(field.second.substr(begin, end - begin));
+      if (!seen) length = value;
+      seen = true;
+      if (value != length) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+      begin = end + 1;
+    }
+  }
+  // A repeated length ("100, 100") is that one number to whoever asks.
+  for (auto& field : response.fields) {
+    if (EqualsIgnoreCase(field.first, "Content-Length")) field.second = length;
+  }
+  if (followed && !allowHttpsToHttp) {
+    const char* current = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current);
+    std::string location;
+    for (const auto& field : response.fields) {
+      if (EqualsIgnoreCase(field.first, "Location")) location = field.second;
+    }
+    // A relative target keeps the scheme; only an absolute http: one leaves TLS behind.
+    auto hasScheme = [](const std::string& url, const char* scheme) {
+      size_t length = std::strlen(scheme);
+      return url.size() >= length && EqualsIgnoreCase(url.substr(0, length), scheme);
+    };
+    if (current != nullptr && hasScheme(current, "https:") && hasScheme(location, "http:")) {
+      return ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+    }
+  }
+  return 0;
 }
 
 size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* self) {

@@ -27,6 +27,8 @@ struct TransferSettings {
   bool hasBody = false;
   std::string body;
   bool followRedirects = true;
+  // Followed redirects may go from https to http (INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP).
+  bool allowHttpsToHttp = false;
   DWORD accessType = 0;
   std::string proxy;
   std::string proxyBypass;
@@ -60,11 +62,15 @@ class HttpTransfer {
   DWORD Read(char* buffer, DWORD size, DWORD* read);
 
   bool HasResponse() const { return headComplete; }
+  // The URL of the latest request the transfer made (after redirects); empty before Start.
+  std::string EffectiveUrl() const;
   const ResponseHead& head() const { return response; }
 
  private:
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  // At the end of a response's header block: 0, or the error that refuses the response.
+  DWORD CheckHead(bool followed);
 
   template <typename Ready>
   DWORD Pump(Ready ready);
@@ -82,10 +88,13 @@ class HttpTransfer {
   size_t directFilled = 0;
   ResponseHead response;
   bool followRedirects = true;
+  bool allowHttpsToHttp = false;
   bool headComplete = false;
   bool paused = false;
   bool done = false;
   DWORD failure = 0;
+  // Why a header callback stopped the transfer; reported instead of curl's own code.
+  DWORD refusal = 0;
   DWORD receiveTimeoutMs = 30000;
   std::chrono::steady_clock::time_point lastProgress;
 };

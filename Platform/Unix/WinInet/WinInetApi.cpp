@@ -46,6 +46,19 @@ std::string EscapeTarget(const std::string& target) {
   return result;
 }
 
+// The URL a request's handles name: scheme from its flags, the connection's server and port.
+std::string TargetUrl(const RequestObject& request) {
+  const ConnectionObject& connection = *request.connection;
+  bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
+  INTERNET_PORT port = connection.port != INTERNET_INVALID_PORT_NUMBER
+                           ? connection.port
+                           : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
+  std::string host = connection.host;
+  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  return std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
+         request.target;
+}
+
 // Accepts "Name: value" lines separated by CR LF (a lone LF too); empty lines are skipped.
 bool ParseHeaderLines(const std::string& text,
                       std::vector<std::pair<std::string, std::string>>& fields) {
@@ -229,18 +242,9 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
                                 HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     if (error != 0) return Fail(error);
   }
-  const ConnectionObject& connection = *request->connection;
-  const SessionObject& session = *connection.session;
-  bool secure = (request->flags & INTERNET_FLAG_SECURE) != 0;
-  INTERNET_PORT port = connection.port != INTERNET_INVALID_PORT_NUMBER
-                           ? connection.port
-                           : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-  std::string host = connection.host;
-  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-
+  const SessionObject& session = *request->connection->session;
   TransferSettings settings;
-  settings.url = std::string(secure ? "https://" : "http://") + host + ":" +
-                 std::to_string(port) + request->target;
+  settings.url = TargetUrl(*request);
   settings.verb = request->verb;
   settings.agent = session.agent;
   settings.headers = request->headers;
@@ -249,6 +253,7 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
     settings.body.assign(static_cast<const char*>(optional), optionalLength);
   }
   settings.followRedirects = (request->flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+  settings.allowHttpsToHttp = (request->flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0;
   settings.accessType = session.accessType;
   settings.proxy = session.proxy;
   settings.proxyBypass = session.proxyBypass;
@@ -372,5 +377,36 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
   // Takes effect for the handles opened from this one afterwards, and for this one's next send.
   (option == INTERNET_OPTION_CONNECT_TIMEOUT ? object->connectTimeoutMs
                                              : object->receiveTimeoutMs) = value;
+  return Succeed();
+}
+
+BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD bufferLength) {
+  InternetObject* object = FindHandle(handle);
+  if (object == nullptr) return FALSE;
+  if (bufferLength == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (option == INTERNET_OPTION_CONNECT_TIMEOUT || option == INTERNET_OPTION_RECEIVE_TIMEOUT) {
+    DWORD value = option == INTERNET_OPTION_CONNECT_TIMEOUT ? object->connectTimeoutMs
+                                                            : object->receiveTimeoutMs;
+    if (buffer == nullptr || *bufferLength < sizeof value) {
+      *bufferLength = sizeof value;
+      return Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(buffer, &value, sizeof value);
+    *bufferLength = sizeof value;
+    return Succeed();
+  }
+  if (option != INTERNET_OPTION_URL) return Fail(ERROR_INTERNET_INVALID_OPTION);
+  if (object->kind != HandleKind::Request) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  const auto& request = static_cast<const RequestObject&>(*object);
+  // After a send: where the response came from, redirects included.
+  std::string url = request.sent ? request.transfer.EffectiveUrl() : std::string();
+  std::wstring text = FromUtf8(url.empty() ? TargetUrl(request) : url);
+  DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
+  if (buffer == nullptr || *bufferLength < needed) {
+    *bufferLength = needed;
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::memcpy(buffer, text.c_str(), needed);
+  *bufferLength = needed - sizeof(WCHAR);
   return Succeed();
 }

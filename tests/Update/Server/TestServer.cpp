@@ -86,6 +86,31 @@ void AddRoutes(httplib::Server& server) {
   server.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
     response.set_redirect("/hello");
   });
+  // Leaves TLS behind (when asked over https), directly or after a hop that keeps it.
+  server.Get("/to-http", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("HTTP://127.0.0.1/hello");
+  });
+  server.Get("/via-https", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("https://127.0.0.1/to-http");
+  });
+  server.Get("/to-https", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("https://127.0.0.1/hello");
+  });
+  // Content-Length fields: /lengths/5/100 sends "5" and "100" with 100 bytes, /lengths/5,100
+  // one field "5,100" (the last number is the body's size).
+  server.Get(R"(/lengths/([0-9,/ ]+))", [](const httplib::Request& request,
+                                          httplib::Response& response) {
+    std::string spec = request.matches[1].str();
+    size_t size = std::strtoul(spec.substr(spec.find_last_of(",/") + 1).c_str(), nullptr, 10);
+    size_t begin = 0;
+    while (begin <= spec.size()) {
+      size_t end = spec.find('/', begin);
+      if (end == std::string::npos) end = spec.size();
+      response.headers.emplace("Content-Length", spec.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    response.body.assign(size, 'x');
+  });
 }
 
 }  // namespace

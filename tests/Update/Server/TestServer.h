@@ -10,6 +10,11 @@
 //   GET  /truncated        Content-Length 1000 but the connection closes after 10 bytes
 //   GET  /slow             200 after three seconds
 //   GET  /redirect         302 to /hello
+//   GET  /to-http          302 to http://127.0.0.1/hello (absolute, scheme in capitals)
+//   GET  /via-https        302 to https://127.0.0.1/to-http
+//   GET  /to-https         302 to https://127.0.0.1/hello
+//   GET  /lengths/<a>/<b>  one Content-Length field per number (or "a,b" in one field), with
+//                          a body of the last number's size
 #pragma once
 
 #include <cstdint>
