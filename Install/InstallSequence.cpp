@@ -9,10 +9,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #include "Framework/ProgramFolder.h"
 #include "Install/InstallFailure.h"
@@ -215,6 +217,10 @@ void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
   }
   // The post-install step runs once every item is written and checked, never for a package
   // whose last item fails after its bytes were counted.
+  // A close question still open holds the post-install step until the user answers it.
+  while (failure.empty() && askingToStop && !helper->cancelRequested) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (failure.empty() && helper->cancelRequested) failure = "Cancelled";
   if (failure.empty() && !reachedEnd) {
     failure = "The package was not unpacked completely";
@@ -336,16 +342,17 @@ bool CustomInstalWndViewCtrl::AllowWindowClose() {
       box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
   box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
   box.exec();
-  askingToStop = false;
   const bool stop = box.clickedButton() == yes;
+  // The cancel is set before the held worker goes on.
+  if (stop && installRunning && unpacker != nullptr) {
+    Log("The user stopped the installation");
+    unpacker->cancelRequested = true;
+  }
+  askingToStop = false;
   if (!stop) {
     // Completed while the question was open: the windows it would have closed go now.
     if (!installRunning && installCompleted) QCoreApplication::quit();
     return !installRunning && installCompleted;
-  }
-  if (installRunning && unpacker != nullptr) {
-    Log("The user stopped the installation");
-    unpacker->cancelRequested = true;
   }
   // The worker stops at the codec library's next call and rolls back before it ends.
   if (worker.joinable()) worker.join();

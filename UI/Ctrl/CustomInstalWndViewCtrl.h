@@ -82,7 +82,8 @@ class CustomInstalWndViewCtrl {
   // From the start of the unpacking to the end of the post-install step or the rollback.
   std::atomic<bool> installRunning{false};
   std::atomic<bool> reachedEnd{false};
-  bool askingToStop = false;
+  // Set while the close question is open (GUI thread), read by the worker.
+  std::atomic<bool> askingToStop{false};
   // The installation recorded before this one, removed when this one completes elsewhere.
   std::string previousDir;
   std::vector<std::string> previousLinks;
