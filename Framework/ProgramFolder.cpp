@@ -5,22 +5,12 @@
 #include <vector>
 
 #include "Platform/Paths.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8Of(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string narrow(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), &narrow[0], size,
-                      nullptr, nullptr);
-  return narrow;
-}
 
 bool IsFolder(const std::string& utf8) {
   std::error_code error;
@@ -37,7 +27,7 @@ std::string ProgramFolder() {
   std::wstring path(buffer.data(), length);
   const std::wstring::size_type slash = path.find_last_of(L"/\\");
   if (slash == std::wstring::npos) return std::string();
-  return Utf8Of(path.substr(0, slash + 1));
+  return platform::ToNarrow(path.substr(0, slash + 1));
 }
 
 std::string ResourceRoot() {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "Install/TextConvert.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 namespace fs = std::filesystem;
@@ -52,8 +52,8 @@ std::string Unescape(const std::string& text) {
 
 // Between the archive layer's wide paths and file-system paths, always through UTF-8 (the
 // standard library would use the C locale's character set).
-fs::path Native(const std::wstring& path) { return fs::u8path(ToNarrowString(path, CP_UTF8)); }
-std::wstring Wide(const fs::path& path) { return ToWideString(path.u8string(), CP_UTF8); }
+fs::path Native(const std::wstring& path) { return fs::u8path(platform::ToNarrow(path)); }
+std::wstring Wide(const fs::path& path) { return platform::ToWide(path.u8string()); }
 
 std::string PathText(const fs::path& path) { return Escape(path.u8string()); }
 fs::path TextPath(const std::string& text) { return fs::u8path(Unescape(text)); }
@@ -199,7 +199,7 @@ std::string InstallJournal::failure() const {
 
 std::wstring InstallJournal::lastFailure() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ToWideString(failure_, CP_UTF8);
+  return platform::ToWide(failure_);
 }
 
 bool InstallJournal::fail(const std::string& message) {
@@ -222,12 +222,12 @@ std::string InstallJournal::format(const Entry& entry) {
       line += "\t" + PathText(entry.path) + "\t" + std::to_string(entry.seconds);
       break;
     case 'R':
-      line += "\t" + Escape(ToNarrowString(entry.subKey, CP_UTF8)) + "\t" +
-              Escape(ToNarrowString(entry.name, CP_UTF8)) + "\t" + (entry.present ? "1" : "0") +
-              "\t" + Escape(ToNarrowString(entry.value, CP_UTF8));
+      line += "\t" + Escape(platform::ToNarrow(entry.subKey)) + "\t" +
+              Escape(platform::ToNarrow(entry.name)) + "\t" + (entry.present ? "1" : "0") +
+              "\t" + Escape(platform::ToNarrow(entry.value));
       break;
     case 'N':
-      line += "\t" + Escape(ToNarrowString(entry.subKey, CP_UTF8));
+      line += "\t" + Escape(platform::ToNarrow(entry.subKey));
       break;
   }
   return line + "\n";
@@ -623,14 +623,14 @@ bool InstallJournal::readEntries(const fs::path& file, fs::path& target,
         break;
       case 'R':
         if (fields.size() < 5) continue;
-        entry.subKey = ToWideString(Unescape(fields[1]), CP_UTF8);
-        entry.name = ToWideString(Unescape(fields[2]), CP_UTF8);
+        entry.subKey = platform::ToWide(Unescape(fields[1]));
+        entry.name = platform::ToWide(Unescape(fields[2]));
         entry.present = fields[3] == "1";
-        entry.value = ToWideString(Unescape(fields[4]), CP_UTF8);
+        entry.value = platform::ToWide(Unescape(fields[4]));
         break;
       case 'N':
         if (fields.size() < 2) continue;
-        entry.subKey = ToWideString(Unescape(fields[1]), CP_UTF8);
+        entry.subKey = platform::ToWide(Unescape(fields[1]));
         break;
       default:
         continue;

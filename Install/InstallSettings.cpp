@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QString>
 
+#include "Framework/InstallContract.h"
 #include "Platform/Paths.h"
 
 std::string DefaultInstallDir() {
-  return platform::ProgramFilesDirectory() + platform::kPathSeparator + "Zaza Zivezuva";
+  return platform::ProgramFilesDirectory() + platform::kPathSeparator + product::kProductFolderName;
 }
 
 InstallSettings& GetInstallSettings() {

@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "Framework/InstallContract.h"
 #include "Install/InstallJournal.h"
 #include "Install/InstallSettings.h"
 #include "Install/RegistryValues.h"
@@ -15,9 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
-const char kProductFolder[] = "Zaza Zivezuva";
-const char kListName[] = "Uninstall.xml";
+const char* const kProductFolder = product::kProductFolderName;
+const char* const kListName = product::kUninstallListName;
 
 fs::path FromUtf8(const std::string& path) { return fs::u8path(path); }
 
@@ -36,7 +36,7 @@ bool RecoverInterruptedInstall(std::vector<std::string>& lines) {
   bool ok = InstallJournal::recoverFromPointer(PendingInstallPointer(), &lines) !=
             InstallJournal::Recovery::Failed;
   std::string recorded;
-  ReadRegistryValue(kRecordKey, "InstallDir", recorded);
+  ReadRegistryValue(product::kRecordKeyPath, product::kInstallDirValue, recorded);
   for (const std::string& dir : {DefaultInstallDir(), recorded}) {
     if (dir.empty()) continue;
     if (InstallJournal::recover(FromUtf8(dir), &lines) == InstallJournal::Recovery::Failed) {

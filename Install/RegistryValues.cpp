@@ -9,15 +9,14 @@
 #include <iostream>
 #include <vector>
 
-#include "Install/TextConvert.h"
+#include "Framework/InstallContract.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 namespace {
 
 const char kCurrentUser[] = "HKEY_CURRENT_USER\\";
 const char kLocalMachine[] = "HKEY_LOCAL_MACHINE\\";
-const char kDesktopLinkName[] = "ZazaZivezuva.lnk";
-const char kStartMenuFolder[] = "Zaza Zivezuva/";
 
 // The hive and the key below it; false for a path that names no hive we write to.
 bool SplitKeyPath(const std::string& keyPath, HKEY& hive, std::wstring& subKey) {
@@ -34,7 +33,7 @@ bool SplitKeyPath(const std::string& keyPath, HKEY& hive, std::wstring& subKey) 
   } else {
     return false;
   }
-  subKey = ToWideString(keyPath.substr(length), CP_UTF8);
+  subKey = platform::ToWide(keyPath.substr(length));
   return true;
 }
 
@@ -59,7 +58,7 @@ bool ReadRegistryValue(const std::string& keyPath, const std::string& name, std:
   HKEY key = nullptr;
   if (RegOpenKeyExW(hive, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
 
-  std::wstring valueName = ToWideString(name, CP_UTF8);
+  std::wstring valueName = platform::ToWide(name);
   DWORD type = 0;
   DWORD size = 0;
   LSTATUS status = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size);
@@ -68,7 +67,7 @@ bool ReadRegistryValue(const std::string& keyPath, const std::string& name, std:
     status = RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
                               reinterpret_cast<BYTE*>(buffer.data()), &size);
     // A value stored without its terminating NUL is read whole.
-    if (status == ERROR_SUCCESS) out = ToNarrowString(std::wstring(buffer.data()), CP_UTF8);
+    if (status == ERROR_SUCCESS) out = platform::ToNarrow(buffer.data());
   }
   RegCloseKey(key);
   return !out.empty();
@@ -84,8 +83,8 @@ bool WriteRegistryValue(const std::string& keyPath, const std::string& name,
       ERROR_SUCCESS) {
     return false;
   }
-  std::wstring valueName = ToWideString(name, CP_UTF8);
-  std::wstring data = ToWideString(value, CP_UTF8);
+  std::wstring valueName = platform::ToWide(name);
+  std::wstring data = platform::ToWide(value);
   LSTATUS status = RegSetValueExW(key, valueName.c_str(), 0, REG_SZ,
                                   reinterpret_cast<const BYTE*>(data.c_str()),
                                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
@@ -95,13 +94,13 @@ bool WriteRegistryValue(const std::string& keyPath, const std::string& name,
 
 std::string DesktopShortcutPath() {
   return (QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" +
-          kDesktopLinkName)
+          product::kProductLinkName)
       .toStdString();
 }
 
 std::string StartMenuShortcutPath(const std::string& linkName) {
   return (QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/" +
-          kStartMenuFolder + QString::fromStdString(linkName))
+          product::kStartMenuFolderName + "/" + QString::fromStdString(linkName))
       .toStdString();
 }
 
@@ -109,7 +108,7 @@ bool CreateDesktopShortcut(const std::string& target, std::string& link) {
   QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   // A fresh account may have no desktop folder yet.
   QDir().mkpath(desktop);
-  QString path = desktop + "/" + kDesktopLinkName;
+  QString path = desktop + "/" + product::kProductLinkName;
   link = path.toStdString();
   return MakeLink(target, path);
 }
@@ -117,7 +116,7 @@ bool CreateDesktopShortcut(const std::string& target, std::string& link) {
 bool CreateStartMenuShortcut(const std::string& target, const std::string& linkName,
                              std::string& link) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/" +
-                   kStartMenuFolder;
+                   product::kStartMenuFolderName + "/";
   QDir().mkpath(folder);
   QString path = folder + QString::fromStdString(linkName);
   link = path.toStdString();

@@ -9,8 +9,8 @@
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
-#include "Install/TextConvert.h"
 #include "Platform/Paths.h"
+#include "Platform/TextConvert.h"
 
 namespace {
 constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
@@ -24,7 +24,7 @@ ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
 void ZlibHelper::computeTotalSize() {
   // UTF-8, as unzip reads it: in the ANSI code page of Windows a path outside ASCII named
   // another file here than there.
-  std::wstring path = ToWideString(archivePath, CP_UTF8);
+  std::wstring path = platform::ToWide(archivePath);
   // Its own library object: the module is unloaded again when the sum is known.
   auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
   auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
@@ -62,7 +62,7 @@ class ItemTracker : public archive::ChangeRecorder {
 }  // namespace
 
 std::string ZlibHelper::currentItem() const {
-  std::string item = ToNarrowString(itemPath, CP_UTF8);
+  std::string item = platform::ToNarrow(itemPath);
   const std::string prefix = outputDir + platform::kPathSeparator;
   if (item.rfind(prefix, 0) == 0) item.erase(0, prefix.size());
   return item;
@@ -77,7 +77,7 @@ void ZlibHelper::unzip() {
   if (changeRecorder != nullptr) tracker = std::make_unique<ItemTracker>(*changeRecorder, itemPath);
   extractor.setChangeRecorder(tracker.get());
   extractor.setCancelFlag(&cancelRequested);
-  extractor.extract(ToWideString(archivePath, CP_UTF8), ToWideString(outputDir, CP_UTF8));
+  extractor.extract(platform::ToWide(archivePath), platform::ToWide(outputDir));
 }
 
 void ZlibHelper::onProgress(uint64_t completed) {
@@ -88,7 +88,7 @@ void ZlibHelper::onProgress(uint64_t completed) {
 void ZlibHelper::onFileName(const std::wstring& name) {
   ++files;
   if (changeRecorder == nullptr) itemPath = name;
-  std::string narrow = ToNarrowString(name, CP_ACP);
+  std::string narrow = platform::ToNarrow(name, CP_ACP);
   std::cout << narrow << std::endl;
   if (fileNameListener) fileNameListener(narrow);
 }

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
+#include "Framework/InstallContract.h"
+#include "Framework/StdoutLine.h"
 #include "Platform/Windows.h"
-#include "Uninstall/Output.h"
 #include "Uninstall/UninstallConfig.h"
 
 namespace {
 
 const std::string kSeparator(1, platform::kPathSeparator);
-const char kConfigName[] = "Uninstall.xml";
+const char* const kConfigName = product::kUninstallListName;
 // The one attribute value that marks a directory as the system's own.
 constexpr unsigned kSystemDirectory = 0x14;
 

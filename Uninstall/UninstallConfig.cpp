@@ -2,12 +2,14 @@
 
 #include <fstream>
 
+#include "Framework/InstallContract.h"
+
 namespace {
 
 const std::string kFileTag = "<f>";
 const std::string kDirectoryTag = "<d>";
 // The running program is left to its own deletion after the run.
-const std::string kProgramName = "Uninstall.exe";
+const std::string kProgramName = product::kUninstallerFileName;
 
 }  // namespace
 

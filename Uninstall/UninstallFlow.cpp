@@ -4,12 +4,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "Framework/InstallContract.h"
+#include "Framework/StdoutLine.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
-#include "Uninstall/Output.h"
 #include "Uninstall/Removal.h"
-#include "Uninstall/TextConversion.h"
-
-const char kInstallKey[] = "Software\\Zaza Zivezuva";
 
 namespace {
 
@@ -29,7 +28,7 @@ bool OwnPath(wchar_t (&path)[MAX_PATH]) {
 // whether the path was found. Returns the path.
 std::string DeleteRecordedShortcut(const char* valueName, const std::string& subject,
                                    const char* failureLine) {
-  std::string link = ReadUserRegistryString(kInstallKey, valueName);
+  std::string link = ReadUserRegistryString(product::kRecordKey, valueName);
   if (link.empty()) {
     PrintLine(failureLine);
     return link;
@@ -62,8 +61,8 @@ bool MarkCompatibilityHandled() {
 }
 
 std::string ReadUserRegistryString(const std::string& keyPath, const std::string& valueName) {
-  std::wstring key = ToWide(keyPath);
-  std::wstring name = ToWide(valueName);
+  std::wstring key = platform::ToWide(keyPath, CP_ACP);
+  std::wstring name = platform::ToWide(valueName, CP_ACP);
   HKEY handle = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
       ERROR_SUCCESS) {
@@ -81,7 +80,7 @@ std::string ReadUserRegistryString(const std::string& keyPath, const std::string
     if (RegQueryValueExW(handle, name.c_str(), nullptr, &type,
                          reinterpret_cast<LPBYTE>(buffer.data()), &bytes) == ERROR_SUCCESS &&
         type == REG_SZ) {
-      result = ToNarrow(buffer.data());
+      result = platform::ToNarrow(buffer.data(), CP_ACP);
     }
   }
   RegCloseKey(handle);
@@ -106,7 +105,8 @@ bool IsRootOrBlank(const std::string& installDir) {
 }
 
 void RunUninstall() {
-  std::string installDir = ReadUserRegistryString(kInstallKey, "InstallDir");
+  std::string installDir =
+      ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue);
   if (installDir.empty()) {
     PrintLine("Get Install Dir Failed!");
     return;
@@ -125,24 +125,27 @@ void RunUninstall() {
     PrintLine("Delete Install Dir Failed!");
     return;
   }
-  std::remove((installDir + platform::kPathSeparator + "Uninstall.xml").c_str());
+  std::remove((installDir + platform::kPathSeparator + product::kUninstallListName).c_str());
 
-  DeleteRecordedShortcut("DesktopLink", "Get Desktop Link Path",
+  DeleteRecordedShortcut(product::kDesktopLinkValue, "Get Desktop Link Path",
                          "Get Desktop Link Path Failed!");
-  std::string startMenuLink = DeleteRecordedShortcut("StartMenuLink", "Get Start Menu Link Path",
-                                                     "Get Start Menu Link Link Path Failed!");
+  // "Link Link" as the uninstaller has always written it: scripts match the line.
+  std::string startMenuLink =
+      DeleteRecordedShortcut(product::kStartMenuLinkValue, "Get Start Menu Link Path",
+                             "Get Start Menu Link Link Path Failed!");
   // The uninstaller's own start-menu shortcut lies beside the product's; its path is not
   // recorded, and it would be left pointing at nothing.
   size_t separator = startMenuLink.find_last_of("/\\");
   if (separator != std::string::npos) {
-    DeleteShortcut(startMenuLink.substr(0, separator + 1) + "Uninstall.lnk");
+    DeleteShortcut(startMenuLink.substr(0, separator + 1) + product::kUninstallLinkName);
   }
-  SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey);
+  SHDeleteKeyA(HKEY_CURRENT_USER, product::kRecordKey);
+  // "Sucess" as the uninstaller has always written it: scripts match the line.
   PrintLine("Delete Install Dir Sucess!");
   ScheduleSelfDelete();
 }
 
-void DeleteShortcut(const std::string& path) { DeleteFileW(ToWide(path).c_str()); }
+void DeleteShortcut(const std::string& path) { DeleteFileW(platform::ToWide(path, CP_ACP).c_str()); }
 
 uint32_t ScheduleSelfDelete() {
   wchar_t self[MAX_PATH] = {};

@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// Registry key of the installation record under HKEY_CURRENT_USER.
-extern const char kInstallKey[];
-
 // Marks the running program as handled in the Program Compatibility Assistant's list, when
 // that list exists. True when the value was written.
 bool MarkCompatibilityHandled();

@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "Platform/TextConvert.h"
+
 namespace {
 
 const WCHAR kAgent[] = L"User-Agent";
@@ -236,9 +238,8 @@ void HttpManager::OpenRequest(RequestMethod method, int flags) {
 
 wchar_t* charToWChar(const char* text) {
   if (text == nullptr) return nullptr;
-  int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (needed < 0) needed = 0;
-  wchar_t* result = new wchar_t[static_cast<size_t>(needed) + 1]();
-  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(std::strlen(text)), result, needed);
+  const std::wstring wide = platform::ToWide(text, CP_ACP);
+  wchar_t* result = new wchar_t[wide.size() + 1]();
+  wide.copy(result, wide.size());
   return result;
 }

@@ -5,6 +5,7 @@
 #include "Archive/ArchiveExtractor.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 #include <cstdint>
@@ -22,13 +23,6 @@ namespace {
 const archive::ArchiveFormat* const kFormats[] = {&archive::ArchiveFormat::Zip, &archive::ArchiveFormat::Tar,
                                                   &archive::ArchiveFormat::SevenZip,
                                                   &archive::ArchiveFormat::GZip};
-
-std::wstring wide(const std::string& utf8) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &result[0], length);
-  return result;
-}
 
 // jail/a/b/c holds the input and out/; "..", "../..", "../../.." all stay inside jail/.
 struct Workspace {
@@ -89,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const archive::ArchiveFormat& format = *kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
   try {
-    archive::ArchiveInfo info(space.library, wide(space.input.string()), format);
+    archive::ArchiveInfo info(space.library, platform::ToWide(space.input.string()), format);
     info.unpackedSize();
   } catch (const archive::ArchiveException&) {
   }
   try {
     archive::ArchiveExtractor extractor(space.library, format);
-    extractor.extract(wide(space.input.string()), wide(space.output.string()));
+    extractor.extract(platform::ToWide(space.input.string()), platform::ToWide(space.output.string()));
   } catch (const archive::ArchiveException&) {
     // Rejected archives are the common case.
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
 #include "Package/Tool/PackageZip.h"
 #include "Package/Tool/ProductFolder.h"
 
@@ -34,7 +35,7 @@ std::string UninstallerBesideProgram() {
   if (length <= 0) return std::string();
   std::string folder(buffer, static_cast<size_t>(length));
   folder.erase(folder.rfind('/') + 1);
-  for (const char* name : {"Uninstall.exe", "Uninstall"}) {
+  for (const char* name : {product::kUninstallerFileName, "Uninstall"}) {
     struct stat status;
     if (::stat((folder + name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) return folder + name;
   }

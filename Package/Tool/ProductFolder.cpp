@@ -7,14 +7,15 @@
 #include <map>
 #include <system_error>
 
+#include "Framework/InstallContract.h"
 #include "Uninstall/Removal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char kListName[] = "Uninstall.xml";
-const char kUninstallerName[] = "Uninstall.exe";
+const char* const kListName = product::kUninstallListName;
+const char* const kUninstallerName = product::kUninstallerFileName;
 
 // Well-formed UTF-8 without overlong forms or surrogates: the package marks its names as
 // UTF-8, and the installer and uninstaller read them so.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
 
   fs::remove_all(root);
   fs::create_directories(root);
-  fs::copy_file(argv[2], root / "ZazaZivezuva.exe");
+  fs::copy_file(argv[2], root / product::kProgramFileName);
 
   std::mt19937_64 rng(20261212);  // fixed seed: the same package every build
   for (int i = 0; i < fileCount; ++i) {

@@ -1,6 +1,6 @@
 #include "Platform/Windows.h"
 #include "Platform/Unix/FileSupport.h"
-#include "Platform/Unix/Utf8.h"
+#include "Platform/TextConvert.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -61,7 +61,7 @@ bool NativePath(LPCWSTR path, std::string& native) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  native = ToUtf8(path);
+  native = platform::ToNarrow(path);
   return true;
 }
 
@@ -427,7 +427,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string path = platform::ToUtf8(fileName);
+  std::string path = platform::ToNarrow(fileName);
   struct stat st;
   bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
   int error = platform::DeleteFileNoFollow(path.c_str());

@@ -1,6 +1,6 @@
 #include "Platform/Windows.h"
 #include "Platform/Unix/FileSupport.h"
-#include "Platform/Unix/Utf8.h"
+#include "Platform/TextConvert.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -25,7 +25,7 @@ bool FillFindData(const std::string& native, const std::string& name, WIN32_FIND
   struct stat status;
   bool isLink;
   if (!StatEntry(native, status, isLink)) return false;
-  std::wstring wideName = FromUtf8(name);
+  std::wstring wideName = platform::ToWide(name);
   if (wideName.size() >= MAX_PATH) {  // cannot be reported; Windows never has one
     errno = ENAMETOOLONG;
     return false;

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "Platform/Unix/CommandLine.h"
-#include "Platform/Unix/Utf8.h"
+#include "Platform/TextConvert.h"
+#include "Platform/Unix/CopyOut.h"
 
 extern char** environ;
 
@@ -91,7 +92,7 @@ std::vector<std::string> EnvironmentBlock(LPVOID environment, DWORD creationFlag
     for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
   } else if (creationFlags & CREATE_UNICODE_ENVIRONMENT) {
     for (auto p = static_cast<const wchar_t*>(environment); *p != L'\0'; p += std::wcslen(p) + 1) {
-      entries.push_back(platform::ToUtf8(p));
+      entries.push_back(platform::ToNarrow(p));
     }
   } else {
     for (auto p = static_cast<const char*>(environment); *p != '\0'; p += std::strlen(p) + 1) {
@@ -166,12 +167,12 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     return FALSE;
   }
   // Everything the child needs is prepared here: between fork and exec only system calls run.
-  std::string line = platform::ToUtf8(commandLine);
+  std::string line = platform::ToNarrow(commandLine);
   std::string program;
   std::vector<std::string> arguments;
   DWORD error = ERROR_FILE_NOT_FOUND;
   if (applicationName != nullptr) {
-    std::string name = platform::ToUtf8(applicationName);
+    std::string name = platform::ToNarrow(applicationName);
     if (IsExecutableFile(name)) program = name;
     else if (Exists(name)) error = ERROR_ACCESS_DENIED;
     arguments = platform::SplitArguments(line);
@@ -191,7 +192,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   }
   std::string directory;
   if (currentDirectory != nullptr) {
-    directory = platform::ToUtf8(currentDirectory);
+    directory = platform::ToNarrow(currentDirectory);
     struct stat st;
     if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       SetLastError(ERROR_DIRECTORY);
@@ -355,7 +356,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     platform::SetLastErrorFromErrno();
     return 0;
   }
-  std::wstring path = platform::FromUtf8(std::string(buffer, static_cast<size_t>(n)));
+  std::wstring path = platform::ToWide(std::string(buffer, static_cast<size_t>(n)));
   if (fileName == nullptr || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -371,7 +372,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
 }
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
-  std::string wanted = platform::ToUtf8(name);
+  std::string wanted = platform::ToNarrow(name);
   const char* value = wanted.empty() ? nullptr : std::getenv(wanted.c_str());
   if (value == nullptr && !wanted.empty()) {
     for (char** e = environ; *e != nullptr && value == nullptr; ++e) {
@@ -387,17 +388,17 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     return 0;
   }
   SetLastError(ERROR_SUCCESS);
-  return platform::CopyOut(platform::FromUtf8(value), buffer, size);
+  return platform::CopyOut(platform::ToWide(value), buffer, size);
 }
 
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
-  std::string key = platform::ToUtf8(name);
+  std::string key = platform::ToNarrow(name);
   if (key.empty() || key.find('=') != std::string::npos) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   int rc = value == nullptr ? ::unsetenv(key.c_str())
-                            : ::setenv(key.c_str(), platform::ToUtf8(value).c_str(), 1);
+                            : ::setenv(key.c_str(), platform::ToNarrow(value).c_str(), 1);
   if (rc != 0) {
     platform::SetLastErrorFromErrno();
     return FALSE;
@@ -412,7 +413,7 @@ DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) {
   }
   std::wstring path(longPath);
   struct stat st;
-  if (::stat(platform::ToUtf8(longPath).c_str(), &st) != 0) {
+  if (::stat(platform::ToNarrow(longPath).c_str(), &st) != 0) {
     SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND
                                                      : platform::Win32ErrorFromErrno(errno));
     return 0;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "Platform/TextConvert.h"
 #include "Platform/Unix/Nls.h"
 #include "Platform/Unix/RegistryHive.h"
 
@@ -226,11 +227,8 @@ LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey) { return DeleteKey(key, subKey, t
 LSTATUS SHDeleteKeyA(HKEY key, LPCSTR subKey) {
   std::wstring wide;
   if (subKey != nullptr && *subKey != '\0') {
-    int size = MultiByteToWideChar(CP_ACP, 0, subKey, -1, nullptr, 0);
-    if (size <= 0) return ERROR_INVALID_PARAMETER;
-    wide.resize(static_cast<size_t>(size));
-    MultiByteToWideChar(CP_ACP, 0, subKey, -1, wide.data(), size);
-    wide.resize(static_cast<size_t>(size - 1));
+    wide = platform::ToWide(subKey, CP_ACP);
+    if (wide.empty()) return ERROR_INVALID_PARAMETER;
   }
   return SHDeleteKeyW(key, wide.c_str());
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Platform/Unix/Registry.h"
-#include "Platform/Unix/Utf8.h"
+#include "Platform/TextConvert.h"
 
 namespace platform {
 namespace {
@@ -29,7 +29,7 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 // (regedit itself never writes "\x": it doubles every backslash).
 std::string Quote(const std::wstring& text) {
   std::string out = "\"";
-  for (unsigned char c : ToUtf8(text.c_str(), text.size())) {
+  for (unsigned char c : platform::ToNarrow(text)) {
     if (c == '\\' || c == '"') {
       out += '\\';
       out += static_cast<char>(c);
@@ -52,7 +52,7 @@ bool Unquote(const std::string& line, size_t& at, std::wstring& out) {
     char c = line[at];
     if (c == '"') {
       ++at;
-      out = FromUtf8(bytes);
+      out = platform::ToWide(bytes);
       return true;
     }
     if (c != '\\') {
@@ -202,7 +202,7 @@ bool FirstUnescape(const std::string& text, std::wstring& out) {
     bytes += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
     i += 2;
   }
-  out = FromUtf8(bytes);
+  out = platform::ToWide(bytes);
   return true;
 }
 
@@ -269,7 +269,8 @@ bool ReadExportFormat(const std::string& hiveName, std::istringstream& in, Regis
       std::string root = path.substr(0, path.find('\\'));
       if (!SameFolded(root, hiveName)) return false;  // another hive, or a deletion "[-...]"
       std::wstring keyPath =
-          RegistryHive::NormalizePath(FromUtf8(root.size() < path.size() ? path.substr(root.size() + 1) : ""));
+          RegistryHive::NormalizePath(
+              platform::ToWide(root.size() < path.size() ? path.substr(root.size() + 1) : ""));
       current = &keys[RegistryHive::Fold(keyPath)];
       current->path = keyPath;
       continue;
@@ -288,7 +289,7 @@ bool WriteHiveText(const std::string& hiveName, const RegistryHive::Keys& keys, 
   for (const auto& entry : keys) {
     const RegistryKeyData& key = entry.second;
     if (key.path.empty() && key.values.empty()) continue;
-    std::string path = ToUtf8(key.path.c_str(), key.path.size());
+    std::string path = platform::ToNarrow(key.path);
     for (unsigned char c : path) {
       if (IsControl(c)) return false;
     }

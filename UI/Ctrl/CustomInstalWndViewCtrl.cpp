@@ -1,14 +1,14 @@
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QMessageBox>
-#include <QQuickWindow>
+#include <QPushButton>
 #include <QString>
-#include <QVariant>
 
-#include <iostream>
+#include <exception>
+#include <functional>
 
+#include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Install/InstallTransaction.h"
 #include "Locale/LanguageChoice.h"
@@ -26,23 +26,15 @@ constexpr const char* kCustomDesktopShortcutLine =
     "\xD7\xD4\xB6\xA8\xD2\xE5\xBD\xE7\xC3\xE6:\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD";
 constexpr const char* kAlertTitle = "ZazaZivezuva";
 
-// Opens the folder browser at the folder the field names (its deepest existing level).
-int CALLBACK OpenAtFieldFolder(HWND window, UINT message, LPARAM, LPARAM folder) {
-  if (message == BFFM_INITIALIZED && folder != 0) {
-    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, folder);
+// Both ways in prepare and show the custom-install window; false (with the line) without a view.
+bool PrepareAndShow(CustomInstalWndViewCtrl& controller, const char* missingViewLine) {
+  if (controller.mpCustomInstalWndView == nullptr) {
+    PrintLine(missingViewLine);
+    return false;
   }
-  return 0;
-}
-
-std::wstring ExistingFolderOf(const std::string& field) {
-  if (field.empty()) return std::wstring();
-  QDir dir(QString::fromStdString(field));
-  while (!dir.exists() && !dir.isRoot()) {
-    QString parent = QFileInfo(dir.absolutePath()).absolutePath();
-    if (parent == dir.absolutePath()) break;
-    dir.setPath(parent);
-  }
-  return QDir::toNativeSeparators(dir.absolutePath()).toStdWString();
+  controller.PrepareInstall();
+  controller.mpCustomInstalWndView->ShowAndActivate();
+  return true;
 }
 }  // namespace
 
@@ -54,19 +46,13 @@ CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
   JoinControllerList(CustomControllers, this);
   LoadWindowTexts();
   SetWindowCloseGuard([this] { return AllowWindowClose(); });
-  if (CustomInstalWndView* view = mpCustomInstalWndView) {
-    // The final folder shows as the field changes, before the install starts.
-    view->installDirChanged = [view] {
-      view->SetInstallTarget(FinalInstallDir(view->GetInstallDir()));
-    };
-  }
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
   SetWindowCloseGuard(nullptr);
   // An installation still running is stopped and rolled back before the view it reports to
   // goes away.
-  if (unpacker != nullptr && installRunning) unpacker->cancelRequested = true;
+  sequence.Stop(false);
   if (worker.joinable()) worker.join();
   LeaveControllerList(CustomControllers, this);
   delete mpCustomInstalWndView;
@@ -100,10 +86,8 @@ void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
       controller.StartInstall();
     } else if (name == "sigBtnSelectInstallDir") {
       controller.SelectInstallDir();
-
     } else if (name == "sigInstallEnd") {
-      CustomInstalWndView* view = controller.mpCustomInstalWndView;
-      if (view != nullptr && view->window != nullptr) view->window->close();
+      if (controller.mpCustomInstalWndView != nullptr) controller.mpCustomInstalWndView->Close();
     } else if (name == "sigInstallError") {
       std::string failure = controller.TakePendingFailure();
       if (failure.empty()) {
@@ -121,9 +105,6 @@ void CustomInstalWndViewCtrl::SelectInstallDir() {
   if (mpCustomInstalWndView == nullptr) return;
   BROWSEINFOW info = {};
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_NEWDIALOGSTYLE;
-  const std::wstring start = ExistingFolderOf(mpCustomInstalWndView->GetInstallDir());
-  info.lpfn = OpenAtFieldFolder;
-  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
   if (folder == nullptr) return;
 
@@ -136,11 +117,8 @@ void CustomInstalWndViewCtrl::SelectInstallDir() {
 void CustomInstalWndViewCtrl::OnCreateDeskIconClicked() {
   CustomInstalWndView* view = mpCustomInstalWndView;
   if (view == nullptr) return;
-  auto createShortcuts = [view] {
-    return view->window != nullptr && view->window->property("createshortcuts").toBool();
-  };
-  std::cout << kCustomDesktopShortcutLine << (createShortcuts() ? "1" : "0") << std::endl;
-  GetInstallSettings().createDesktopIcon = createShortcuts();
+  PrintLine(std::string(kCustomDesktopShortcutLine) + (view->GetCreateShortcuts() ? "1" : "0"));
+  GetInstallSettings().createDesktopIcon = view->GetCreateShortcuts();
 }
 
 void CustomInstalWndViewCtrl::ShowAlertMessage() {
@@ -149,6 +127,150 @@ void CustomInstalWndViewCtrl::ShowAlertMessage() {
   box.setText(QString::fromStdString(alertText));
   box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
   box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
+  box.exec();
+}
+
+void CustomInstalWndViewCtrl::OnQuickInstall() {
+  if (PrepareAndShow(*this, "Quick Install->mpCustomInstalWndView is nullptr")) StartInstall();
+}
+
+void CustomInstalWndViewCtrl::OnCustomInstall() {
+  // "Cumstom" as the installer has always written it: scripts match the line.
+  PrepareAndShow(*this, "Cumstom Install->mpCustomInstalWndView is nullptr");
+}
+
+void CustomInstalWndViewCtrl::PrepareInstall() {
+  if (mpCustomInstalWndView == nullptr) return;
+  sequence.Prepare();
+  const InstallSettings& settings = GetInstallSettings();
+  mpCustomInstalWndView->SetCreateShortcuts(settings.createDesktopIcon.load());
+  mpCustomInstalWndView->SetInstallDir(settings.installDir);
+}
+
+void CustomInstalWndViewCtrl::StartInstall() {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  // One installation at a time; a failed one (its unpacker released) may be retried.
+  if (sequence.Busy()) return;
+
+  view->SetInstalling(true);
+  emit view->sigInstallProcess(0.0);
+
+  // Absolute, and never mixed into a folder of the user's own files.
+  const std::string dir = FinalInstallDir(view->GetInstallDir());
+  if (dir.empty()) {
+    ReportInstallFailure(texts ? texts->Get("install_folder_blank") : std::string(), false);
+    return;
+  }
+  if (dir != view->GetInstallDir()) view->SetInstallDir(dir);
+
+  std::string failure;
+  ZlibHelper* unpacker = sequence.Start(
+      dir, std::bind(&CustomInstalWndViewCtrl::OnInstallProgress, this, std::placeholders::_1),
+      failure);
+  if (unpacker == nullptr) {
+    ReportInstallFailure(failure);
+    return;
+  }
+  worker = std::thread(&CustomInstalWndViewCtrl::RunUnpacker, this, unpacker);
+}
+
+void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
+  auto* helper = static_cast<ZlibHelper*>(pointer);
+  if (helper == nullptr) return;
+  std::string failure = sequence.Unpack(*helper);
+  if (failure.empty()) {
+    if (!sequence.ClaimCompletion()) return;
+    failure = CompleteInstall();
+    if (failure.empty()) return;
+  }
+  sequence.RollBack(failure);
+  // A stop ends the program; the GUI thread is waiting for this thread.
+  if (sequence.StopRequested()) return;
+  if (mpCustomInstalWndView != nullptr) {
+    {
+      std::lock_guard<std::mutex> lock(failureMutex);
+      pendingFailure = failure;
+    }
+    emit mpCustomInstalWndView->sigInstallError();
+  }
+}
+
+void CustomInstalWndViewCtrl::OnInstallProgress(double ratio) {
+  if (mpCustomInstalWndView == nullptr) return;
+  emit mpCustomInstalWndView->sigInstallProcess(ratio);
+  sequence.NoteProgress(ratio);
+}
+
+std::string CustomInstalWndViewCtrl::CompleteInstall() {
+  const std::string failure = sequence.Complete();
+  if (failure.empty() && mpCustomInstalWndView != nullptr) {
+    emit mpCustomInstalWndView->sigInstallEnd();
+  }
+  return failure;
+}
+
+bool CustomInstalWndViewCtrl::AllowWindowClose() {
+  if (!sequence.Running()) return true;
+  if (askingToStop) return false;
+  askingToStop = true;
+  QMessageBox box;
+  box.setWindowTitle(QStringLiteral("ZazaZivezuva"));
+  box.setText(QString::fromStdString(cancelQuestionText));
+  QPushButton* yes =
+      box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
+  box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
+  box.exec();
+  askingToStop = false;
+  const bool stop = box.clickedButton() == yes;
+  if (!stop) {
+    // Completed while the question was open: the windows it would have closed go now.
+    const bool completed = !sequence.Running() && InstallSequence::Completed();
+    if (completed) QCoreApplication::quit();
+    return completed;
+  }
+  sequence.Stop(true);
+  // The worker stops at the codec library's next call and rolls back before it ends.
+  if (worker.joinable()) worker.join();
+  QCoreApplication::quit();
+  return true;
+}
+
+std::string CustomInstalWndViewCtrl::TakePendingFailure() {
+  std::lock_guard<std::mutex> lock(failureMutex);
+  std::string failure;
+  failure.swap(pendingFailure);
+  return failure;
+}
+
+void CustomInstalWndViewCtrl::ReportInstallFailure(const std::string& message, bool failed) {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  // The worker, if any, is done: it reported through a queued signal after its last step.
+  if (worker.joinable()) worker.join();
+  const FailureReport report = sequence.DescribeFailure(message);
+  sequence.Release();
+
+  view->SetInstalling(false);
+  view->ResetProgress(texts ? texts->Get("home_install_bt") : std::string());
+
+  // The sentence in the user's language first, what failed second (the file in correct
+  // characters and the code), and that nothing changed.
+  std::string sentence = texts ? texts->Get(report.key) : std::string();
+  if (sentence.empty() && texts) sentence = texts->Get("install_failed");
+  if (sentence.empty()) sentence = "Zaza Zivezuva could not be installed.";
+  std::string detail = report.detail;
+  if (failed) {
+    std::string nothing = texts ? texts->Get("install_nothing_changed") : std::string();
+    detail += "\n\n" + (nothing.empty() ? "Nothing on your computer was changed." : nothing);
+  } else {
+    sentence = message;
+    detail.clear();
+  }
+  InstallSequence::LogFailure(message, sentence, report.detail);
+  QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::Warning,
+                  QStringLiteral("ZazaZivezuva"), QString::fromStdString(sentence));
+  box.setInformativeText(QString::fromStdString(detail));
   box.exec();
 }
 

@@ -2,17 +2,13 @@
 // the end, the alert message box; it also runs the installation started from either window.
 #pragma once
 
-#include <QVariant>
-
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Install/InstallJournal.h"
-#include "Install/ZlibHelper.h"
+#include "Install/InstallSequence.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/Ctrl/WindowTexts.h"
 #include "UI/View/CustomInstalWndView.h"
@@ -38,8 +34,9 @@ class CustomInstalWndViewCtrl {
   // Modal box with the localised alert text and its two buttons; the answer is not used.
   void ShowAlertMessage();
 
-  // The install sequence: the custom-install window is prepared and shown, then the package is
-  // unpacked on a worker thread; the first ratio of exactly 1.0 runs CompleteInstall there.
+  // The install sequence (Install/InstallSequence.h), shown in this window: the window is
+  // prepared and shown, then the package is unpacked on a worker thread; once every item is
+  // written and checked, CompleteInstall runs there.
   void OnQuickInstall();
   void OnCustomInstall();
   void PrepareInstall();
@@ -73,21 +70,11 @@ class CustomInstalWndViewCtrl {
 
   // One installation at a time. The worker is joined, at the latest when the controller goes,
   // so it never outlives the objects it reports to.
+  InstallSequence sequence;
   std::thread worker;
-  std::unique_ptr<ZlibHelper> unpacker;
   std::mutex failureMutex;
   std::string pendingFailure;
-  // The journal of the running installation: every change is undone unless it completes.
-  std::unique_ptr<InstallJournal> journal;
-  // From the start of the unpacking to the end of the post-install step or the rollback.
-  std::atomic<bool> installRunning{false};
-  std::atomic<bool> reachedEnd{false};
-  // Set while the close question is open (GUI thread), read by the worker.
-  std::atomic<bool> askingToStop{false};
-  // The installation recorded before this one, removed when this one completes elsewhere.
-  std::string previousDir;
-  std::vector<std::string> previousLinks;
-  QVariant idleButtonColor;
+  bool askingToStop = false;
 };
 
 // Controllers in creation order; created by the component's start hook.

@@ -1,12 +1,9 @@
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 
 #include <QMessageBox>
-#include <QQuickWindow>
 #include <QString>
-#include <QVariant>
 
-#include <iostream>
-
+#include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
 #include "Log/Logging.h"
 #include "Locale/LanguageChoice.h"
@@ -29,9 +26,7 @@ QuickInstallWndViewCtrl::QuickInstallWndViewCtrl() {
   ApplyWindowLanguage(ChooseLanguageCode());
   mpQuickInstallWndView =
       static_cast<QuickInstallWndView*>(BaseWndView::Create("QuickInstallWndView"));
-  if (mpQuickInstallWndView != nullptr && mpQuickInstallWndView->window != nullptr) {
-    mpQuickInstallWndView->window->hide();
-  }
+  if (mpQuickInstallWndView != nullptr) mpQuickInstallWndView->Hide();
   JoinControllerList(QuickControllers, this);
   LoadWindowTexts();
 }
@@ -61,8 +56,7 @@ void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
     } else if (name == "sigOpenAgreementPage") {
       controller.OpenAgreementPage();
     } else if (name == "sigInstallEnd") {
-      QuickInstallWndView* view = controller.mpQuickInstallWndView;
-      if (view != nullptr && view->window != nullptr) view->window->close();
+      if (controller.mpQuickInstallWndView != nullptr) controller.mpQuickInstallWndView->Close();
     }
   });
 }
@@ -70,15 +64,15 @@ void QuickInstallWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
 void QuickInstallWndViewCtrl::OnCreateDeskIconClicked() {
   QuickInstallWndView* view = mpQuickInstallWndView;
   if (view == nullptr) return;
-  const bool create = view->window != nullptr && view->window->property("createshortcuts").toBool();
+  const bool create = view->GetCreateShortcuts();
   GetInstallSettings().createDesktopIcon = create;
-  std::cout << kDesktopShortcutLine << (create ? "1" : "0") << std::endl;
+  PrintLine(std::string(kDesktopShortcutLine) + (create ? "1" : "0"));
 }
 
 void QuickInstallWndViewCtrl::OpenAgreementPage() {
   if (mpQuickInstallWndView == nullptr) return;
   const std::string address = mpQuickInstallWndView->GetAgreementUrl();
-  std::cout << kAgreementLinePrefix << address << std::endl;
+  PrintLine(kAgreementLinePrefix + address);
   if (address.empty()) return;
   const HINSTANCE result =
       ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -43,6 +43,20 @@ void RegisterViewClass(const std::string& className, ViewFactory factory) {
   ViewClassRegistry->emplace(className, factory);
 }
 
+void BaseWndView::ShowAndActivate() {
+  if (window == nullptr) return;
+  window->show();
+  window->requestActivate();
+}
+
+void BaseWndView::Hide() {
+  if (window != nullptr) window->hide();
+}
+
+void BaseWndView::Close() {
+  if (window != nullptr) window->close();
+}
+
 void BaseWndView::SetRootText(const char* property, const std::string& text) {
   if (window != nullptr) window->setProperty(property, QVariant(QString::fromStdString(text)));
 }

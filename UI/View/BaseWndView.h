@@ -23,8 +23,12 @@ class BaseWndView : public QObject {
   // Connects the window's signals to the view's slots and finds the items the view needs.
   virtual void Initialize() = 0;
 
+  // Each does nothing without a window.
+  void ShowAndActivate();
+  void Hide();
+  void Close();
   // Sets a text property of the window's root (UTF-8), e.g. the caption buttons' accessible
-  // names; nothing without a window.
+  // names.
   void SetRootText(const char* property, const std::string& text);
 
   QQuickWindow* window = nullptr;  // owned by the QML engine

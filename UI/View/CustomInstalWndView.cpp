@@ -33,10 +33,6 @@ void CustomInstalWndView::Initialize() {
     connect(window, SIGNAL(sigOpenAgreementPage()), this, SLOT(OnsigOpenAgreementPage()));
     connect(window, SIGNAL(sigBtnCustomCreateDeskIconClicked()), this,
             SLOT(OnsigBtnCustomCreateDeskIconClicked()));
-    // The folder field's changes, so that the final installation folder shows before the click.
-    if (window->metaObject()->indexOfSignal("install_dirChanged()") >= 0) {
-      connect(window, SIGNAL(install_dirChanged()), this, SLOT(OnInstallDirChanged()));
-    }
   }
   connect(this, &CustomInstalWndView::sigInstallProcess, this,
           &CustomInstalWndView::OnSigInstallProcess);
@@ -58,22 +54,43 @@ std::string CustomInstalWndView::GetInstallDir() const {
   return window->property("install_dir").toString().toStdString();
 }
 
-void CustomInstalWndView::SetInstallTarget(const std::string& dir) {
-  if (window != nullptr) {
-    window->setProperty("install_target", QVariant(QString::fromStdString(dir)));
-  }
-}
-
-void CustomInstalWndView::OnInstallDirChanged() {
-  if (installDirChanged) installDirChanged();
-}
-
 void CustomInstalWndView::SetInstallDir(const std::string& dir) {
   if (window != nullptr) window->setProperty("install_dir", QVariant(QString::fromStdString(dir)));
 }
 
 void CustomInstalWndView::SetAgreementText(const std::string& text) {
   SetItemText(agreementLink, AgreementLinkHtml(text));
+}
+
+bool CustomInstalWndView::GetCreateShortcuts() const {
+  return window != nullptr && window->property("createshortcuts").toBool();
+}
+
+void CustomInstalWndView::SetCreateShortcuts(bool create) {
+  if (window != nullptr) window->setProperty("createshortcuts", QVariant(create));
+}
+
+void CustomInstalWndView::SetInstalling(bool installing) {
+  if (window != nullptr) {
+    if (installing) {
+      window->setProperty("btn_be_enabled", QVariant(false));
+      window->setProperty("installing", QVariant(true));
+    } else {
+      window->setProperty("installing", QVariant(false));
+      window->setProperty("btn_be_enabled", QVariant(true));
+    }
+  }
+  if (installing && installButton != nullptr && !idleButtonColor.isValid()) {
+    idleButtonColor = installButton->property("color");
+  }
+}
+
+void CustomInstalWndView::ResetProgress(const std::string& idleText) {
+  if (progressBar != nullptr) progressBar->setProperty("value", QVariant(0.0));
+  if (progressText != nullptr) SetItemText(progressText, idleText);
+  if (installButton != nullptr && idleButtonColor.isValid()) {
+    installButton->setProperty("color", idleButtonColor);
+  }
 }
 
 std::string CustomInstalWndView::PercentText(double process) {

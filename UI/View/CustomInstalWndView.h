@@ -2,7 +2,8 @@
 // progress of an installation (also the progress window of quick install).
 #pragma once
 
-#include <functional>
+#include <QVariant>
+
 #include <string>
 
 #include "UI/View/BaseWndView.h"
@@ -20,16 +21,21 @@ class CustomInstalWndView : public BaseWndView {
   // The root property "install_dir" (UTF-8); empty without a window.
   std::string GetInstallDir() const;
   void SetInstallDir(const std::string& dir);
-  // The root property "install_target": where the installation will go.
-  void SetInstallTarget(const std::string& dir);
   void SetAgreementText(const std::string& text);
+  // The root property "createshortcuts" (the desktop-icon toggle); false without a window.
+  bool GetCreateShortcuts() const;
+  void SetCreateShortcuts(bool create);
+
+  // Entering the installing state: "btn_be_enabled" false, then "installing" true; the install
+  // button's idle colour is remembered. Leaving it: the reverse order.
+  void SetInstalling(bool installing);
+  // Back to the idle look after a failed installation: progress 0, the install button's text
+  // `idleText` and its remembered colour.
+  void ResetProgress(const std::string& idleText);
 
   // The text shown for a completion ratio: the truncated percentage ("28%" for 0.29). Empty for
   // a ratio that has no meaningful percentage (not finite, or far outside 0..1).
   static std::string PercentText(double process);
-
-  // Told of every change of the folder field (not an event of the bus: the window raises none).
-  std::function<void()> installDirChanged;
 
   QQuickItem* progressBar = nullptr;        // "progress_bar"
   QQuickItem* progressText = nullptr;       // "text_process"
@@ -53,6 +59,7 @@ class CustomInstalWndView : public BaseWndView {
   void OnsigInstallEnd();
   void OnsigInstallError();
   void OnsigBtnCustomCreateDeskIconClicked();
-  // Calls installDirChanged when the folder field changes.
-  void OnInstallDirChanged();
+
+ private:
+  QVariant idleButtonColor;
 };

@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVariant>
 
 #include "UI/View/AgreementLink.h"
 #include "UI/View/ViewEvents.h"
@@ -33,6 +34,10 @@ void QuickInstallWndView::Initialize() {
   readAgreementText = FindViewItem(window, "text_has_read");
   desktopIconsText = FindViewItem(window, "text_desktop_icons");
   customInstallText = FindViewItem(window, "text_custom_installation");
+}
+
+bool QuickInstallWndView::GetCreateShortcuts() const {
+  return window != nullptr && window->property("createshortcuts").toBool();
 }
 
 std::string QuickInstallWndView::GetAgreementUrl() const {

@@ -19,6 +19,8 @@ class QuickInstallWndView : public BaseWndView {
   // The agreement page's address; empty when the document has no agreement link.
   std::string GetAgreementUrl() const;
   void SetAgreementText(const std::string& text);
+  // The root property "createshortcuts" (the desktop-icon toggle); false without a window.
+  bool GetCreateShortcuts() const;
 
   QQuickItem* agreementLink = nullptr;           // "user_protoco"
   QQuickItem* quickSetupText = nullptr;          // "text_quick_setup"

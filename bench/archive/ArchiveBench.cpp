@@ -6,6 +6,7 @@
 // Usage: ArchiveBench [work folder] [repetitions]
 #include "Archive/ArchiveExtractor.h"
 #include "Archive/CodecLibrary.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 #include <algorithm>
@@ -26,13 +27,6 @@ namespace {
 
 constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 100;
-
-std::wstring wide(const std::string& utf8) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &result[0], length);
-  return result;
-}
 
 struct Random {
   uint32_t state;
@@ -124,7 +118,7 @@ int main(int argc, char** argv) {
       auto start = Clock::now();
       if (layer) {
         archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
-        extractor.extract(wide(package.string()), wide(out.string()));
+        extractor.extract(platform::ToWide(package.string()), platform::ToWide(out.string()));
       } else if (run("7z x -y -bd -o'" + out.string() + "' '" + package.string() + "' > /dev/null") != 0) {
         return 1;
       }

@@ -137,6 +137,9 @@ int main() {
   setenv("XDG_DATA_HOME", (work / "home/.local/share").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (work / "runtime").c_str(), 1);
   setenv("QT_QUICK_BACKEND", "software", 1);
+  // Another program's instance key in the shared temporary folder would stop the installer.
+  fs::create_directories(work / "tmp");
+  setenv("TMPDIR", (work / "tmp").c_str(), 1);
   unsetenv("DAZI_ZAR_ADOR");
 
   const pid_t display = StartVirtualDisplay();

@@ -143,6 +143,10 @@ int main() {
   SetEnv("XDG_CONFIG_HOME", work / "home/.config");
   SetEnv("XDG_DATA_HOME", work / "home/.local/share");
   SetEnv("DAZI_ZAR_ADOR", work / "qml/");
+  // A temporary folder of its own: another program's instance key must not look like a running
+  // product (the installer would stop at its alert).
+  fs::create_directories(work / "tmp");
+  SetEnv("TMPDIR", work / "tmp");
   fs::create_directory_symlink(stage / "Resources/QML", work / "run/Resources/QML");
   fs::create_directory_symlink(stage / "Resources/Locale", work / "run/Resources/Locale");
   fs::current_path(work / "run");
@@ -157,7 +161,8 @@ int main() {
   std::cout << "generating a 200 MiB package over 2,000 files..." << std::endl;
   fs::path package = work / "run/Resources/Zaza Zivezuva.zip";
   Shell(Quote(MAKE_PACKAGE_CONTENT) + " " + Quote(work / "content") + " " + Quote(PRODUCT_PATH) +
-        " " + Quote(UNINSTALL_PATH) + " 200 2000");
+        " 200 2000");
+  fs::copy_file(UNINSTALL_PATH, work / "content/Uninstall.exe");
   Shell("cd " + Quote(work / "content") + " && 7z a -tzip -mx=1 -bd -bso0 " + Quote(package) +
         " .");
 
@@ -192,7 +197,8 @@ Window {
   fs::create_directory_symlink(stage / "Resources/Locale", work / "small/Resources/Locale");
   placeInstaller(work / "small");
   Shell(Quote(MAKE_PACKAGE_CONTENT) + " " + Quote(work / "small-content") + " " +
-        Quote(PRODUCT_PATH) + " " + Quote(UNINSTALL_PATH) + " 1 20 > /dev/null");
+        Quote(PRODUCT_PATH) + " 1 20 > /dev/null");
+  fs::copy_file(UNINSTALL_PATH, work / "small-content/Uninstall.exe");
   Shell("cd " + Quote(work / "small-content") + " && 7z a -tzip -mx=1 -bd -bso0 " +
         Quote(work / "small/Resources/Zaza Zivezuva.zip") + " .");
   fs::current_path(work / "small");

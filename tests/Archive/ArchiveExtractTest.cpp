@@ -61,7 +61,7 @@ class ArchiveExtractTest : public ScratchTest {
 
   void extract(const std::string& zip, const std::string& outDir) {
     ArchiveExtractor extractor(*library_, ArchiveFormat::Zip);
-    extractor.extract(wide(zip), wide(outDir));
+    extractor.extract(ToWide(zip), ToWide(outDir));
   }
 
   std::string extractionError(const std::string& zip, const std::string& outDir) {
@@ -82,14 +82,14 @@ TEST_F(ArchiveExtractTest, ExtractsPackageWithHandlersSeeingBytesAndFileNames) {
   std::string zip = makePackage();
   uint64_t sum = 0;
   for (const auto& file : kPackageFiles) sum += file.second.size();
-  EXPECT_EQ(ArchiveInfo(*library_, wide(zip), ArchiveFormat::Zip).unpackedSize(), sum);
+  EXPECT_EQ(ArchiveInfo(*library_, ToWide(zip), ArchiveFormat::Zip).unpackedSize(), sum);
 
   std::vector<uint64_t> progress;
   std::set<std::wstring> files;
   ArchiveExtractor extractor(*library_, ArchiveFormat::Zip);
   extractor.setProgressHandler([&](uint64_t completed) { progress.push_back(completed); });
   extractor.setFileHandler([&](const std::wstring& name) { files.insert(name); });
-  extractor.extract(wide(zip), wide(at("out")));
+  extractor.extract(ToWide(zip), ToWide(at("out")));
 
   for (const auto& [name, data] : kPackageFiles) {
     EXPECT_EQ(readFile(at("out/" + name)), data) << name;
@@ -102,13 +102,13 @@ TEST_F(ArchiveExtractTest, ExtractsPackageWithHandlersSeeingBytesAndFileNames) {
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_EQ(progress.back(), sum);
-  EXPECT_EQ(files, (std::set<std::wstring>{L"readme.txt", L"empty.txt", L"big.bin", wide(u8"名前 ☃.txt"),
+  EXPECT_EQ(files, (std::set<std::wstring>{L"readme.txt", L"empty.txt", L"big.bin", ToWide(u8"名前 ☃.txt"),
                                            L"run.sh"}));
 }
 
 TEST_F(ArchiveExtractTest, ListsItemsAndRejectsAnIndexEqualToTheCount) {
   std::string zip = makeZip(ZipWriter().add("dir/", "").add("dir/a.txt", "aa").add("b.txt", "bbb"));
-  ArchiveInfo info(*library_, wide(zip), ArchiveFormat::Zip);
+  ArchiveInfo info(*library_, ToWide(zip), ArchiveFormat::Zip);
   ASSERT_EQ(info.itemCount(), 3u);
   EXPECT_EQ(info.unpackedSize(), 5u);
   EXPECT_EQ(info.itemProperty(1, kpidPath).asString(), L"dir" + std::wstring(1, platform::kWidePathSeparator) + L"a.txt");
@@ -116,24 +116,24 @@ TEST_F(ArchiveExtractTest, ListsItemsAndRejectsAnIndexEqualToTheCount) {
 
   ArchiveExtractor extractor(*library_, ArchiveFormat::Zip);
   try {
-    extractor.extractItems(wide(zip), wide(at("out")), {0, 3});
+    extractor.extractItems(ToWide(zip), ToWide(at("out")), {0, 3});
     FAIL() << "no exception";
   } catch (const ArchiveException& error) {
     EXPECT_STREQ(error.what(), "Some index is not valid");
   }
   EXPECT_FALSE(fs::exists(pathOf(at("out"))));
 
-  extractor.extractItems(wide(zip), wide(at("out")), {2});
+  extractor.extractItems(ToWide(zip), ToWide(at("out")), {2});
   EXPECT_EQ(listTree(at("out")), (std::set<std::string>{"b.txt"}));
 }
 
 TEST_F(ArchiveExtractTest, ReplacesAnExistingReadOnlyFile) {
   std::string zip = makeZip(ZipWriter().add("a.txt", "new"));
   writeFile(at("out/a.txt"), "old, longer");
-  ASSERT_TRUE(SetFileAttributesW(wide(at("out/a.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(ToWide(at("out/a.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
   extract(zip, at("out"));
   EXPECT_EQ(readFile(at("out/a.txt")), "new");
-  EXPECT_EQ(GetFileAttributesW(wide(at("out/a.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(GetFileAttributesW(ToWide(at("out/a.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
 TEST_F(ArchiveExtractTest, ItemFailuresCarryTheItemMessageAndTheSignedCode) {
@@ -152,7 +152,7 @@ TEST_F(ArchiveExtractTest, ItemFailuresCarryTheItemMessageAndTheSignedCode) {
 TEST_F(ArchiveExtractTest, OpeningFailuresNameTheArchive) {
   std::string missing = at(u8"missing Łódź.zip");
   try {
-    ArchiveInfo(*library_, wide(missing), ArchiveFormat::Zip);
+    ArchiveInfo(*library_, ToWide(missing), ArchiveFormat::Zip);
     FAIL() << "no exception";
   } catch (const ArchiveException& error) {
     // Each wide unit comes out as its low byte: Ł (U+0141) as 'A', ó (U+00F3) as 0xF3.
@@ -209,7 +209,7 @@ TEST_F(ArchiveExtractTest, NeverWritesOutsideTheOutputFolder) {
 TEST_F(ArchiveExtractTest, ItemWithoutPathIsNamedAfterTheArchive) {
   writeFile(at("data.gz"), gzipWithoutNameOrTime("gzip payload"));
   ArchiveExtractor extractor(*library_, ArchiveFormat::GZip);
-  extractor.extract(wide(at("data.gz")), wide(at("out")));
+  extractor.extract(ToWide(at("data.gz")), ToWide(at("out")));
   EXPECT_EQ(listTree(at("out")), (std::set<std::string>{"data"}));
   EXPECT_EQ(readFile(at("out/data")), "gzip payload");
   // No time stored (-n): the file keeps the time it was written at.
@@ -228,9 +228,9 @@ TEST_F(ArchiveExtractTest, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttribute
   writer.add({"ro.txt", "x", false, 0444});
   std::string zip = makeZip(writer);
   Opener opener(*library_, ArchiveFormat::Zip);
-  CodecPtr<IInArchive> archive(opener.openInArchive(wide(zip)));
+  CodecPtr<IInArchive> archive(opener.openInArchive(ToWide(zip)));
   writeFile(at("out/ro.txt"), "already here");
-  auto callback = CodecPtr<ExtractCallback>::share(new ExtractCallback(opener, archive.get(), wide(zip), wide(at("out"))));
+  auto callback = CodecPtr<ExtractCallback>::share(new ExtractCallback(opener, archive.get(), ToWide(zip), ToWide(at("out"))));
   for (INT32 mode : {kTest, kSkip}) {
     ISequentialOutStream* stream = reinterpret_cast<ISequentialOutStream*>(&mode);
     EXPECT_EQ(callback->GetStream(0, &stream, mode), S_OK);
@@ -239,7 +239,7 @@ TEST_F(ArchiveExtractTest, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttribute
     EXPECT_EQ(callback->SetOperationResult(kOK), S_OK);
   }
   EXPECT_EQ(readFile(at("out/ro.txt")), "already here");
-  EXPECT_EQ(GetFileAttributesW(wide(at("out/ro.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(GetFileAttributesW(ToWide(at("out/ro.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 
   ISequentialOutStream* stream = nullptr;
   ASSERT_EQ(callback->GetStream(0, &stream, kExtract), S_OK);
@@ -262,12 +262,12 @@ TEST_F(ArchiveExtractTest, EncryptedItemsNeedThePassword) {
 
   ArchiveExtractor extractor(*library_, ArchiveFormat::Zip);
   extractor.setPasswordHandler([] { return std::wstring(L"letmein"); });
-  extractor.extract(wide(at("locked.zip")), wide(at("asked")));
+  extractor.extract(ToWide(at("locked.zip")), ToWide(at("asked")));
   EXPECT_EQ(readFile(at("asked/secret.txt")), "hidden");
 
   ArchiveExtractor withPassword(*library_, ArchiveFormat::Zip);
   withPassword.setPassword(L"wrong");
-  EXPECT_THROW(withPassword.extract(wide(at("locked.zip")), wide(at("wrong"))), ArchiveException);
+  EXPECT_THROW(withPassword.extract(ToWide(at("locked.zip")), ToWide(at("wrong"))), ArchiveException);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Shared helpers of the archive tests: a scratch folder per test, UTF-8 <-> wide paths, files.
+// Shared helpers of the archive tests: a scratch folder per test, files.
 #pragma once
 
 #include "Platform/Command.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 #include "tests/Support/TempDir.h"
 
@@ -16,13 +17,7 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-inline std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &result[0], length);
-  return result;
-}
+using platform::ToWide;
 
 inline fs::path pathOf(const std::string& utf8) { return fs::u8path(utf8); }
 

@@ -193,7 +193,7 @@ TEST_F(CallbackTest, ReferenceCountsAndInterfaceAnswers) {
   EXPECT_EQ(view, nullptr);
 
   writeFile(at("pkg.zip"), "x");
-  auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, wide(at("pkg.zip"))));
+  auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, ToWide(at("pkg.zip"))));
   EXPECT_EQ(query(open.get(), archive::IID_IUnknown, &view), S_OK);
   EXPECT_EQ(view, static_cast<IArchiveOpenVolumeCallback*>(open.get()));
   static_cast<archive::IUnknown*>(view)->Release();
@@ -206,7 +206,7 @@ TEST_F(CallbackTest, OpenCallbackDescribesTheArchiveAndFindsVolumes) {
   writeFile(at("pkg.zip"), "12345");
   writeFile(at("pkg.z01"), "volume");
   fs::create_directories(pathOf(at("pkg.z02")));
-  auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, wide(at("pkg.zip"))));
+  auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, ToWide(at("pkg.zip"))));
 
   PropVariant value;
   EXPECT_EQ(open->GetProperty(kpidName, &value), S_OK);
@@ -240,7 +240,7 @@ TEST_F(CallbackTest, OpenCallbackDescribesTheArchiveAndFindsVolumes) {
 
 TEST_F(CallbackTest, PasswordsComeFromTheHandlerOrItsSlot) {
   writeFile(at("pkg.zip"), "x");
-  auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, wide(at("pkg.zip"))));
+  auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, ToWide(at("pkg.zip"))));
   auto extract = CodecPtr<ExtractCallback>::share(new ExtractCallback(*handler_, nullptr, L"", L""));
   BSTR password = nullptr;
   EXPECT_EQ(open->CryptoGetTextPassword(&password), E_ABORT);

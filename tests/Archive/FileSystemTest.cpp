@@ -58,51 +58,51 @@ TEST(PathPrefixTest, PlatformErrorsBecomeHresults) {
 class FileSystemTest : public ScratchTest {};
 
 TEST_F(FileSystemTest, CreateDirectoryTreeMakesMissingParentsOnly) {
-  EXPECT_TRUE(createDirectoryTree(wide(at("a/b/c/"))));
+  EXPECT_TRUE(createDirectoryTree(ToWide(at("a/b/c/"))));
   EXPECT_TRUE(fs::is_directory(pathOf(at("a/b/c"))));
-  EXPECT_TRUE(createDirectoryTree(wide(at("a/b/c"))));  // already there
-  EXPECT_TRUE(createDirectoryTree(wide(at("a/x//y"))));
+  EXPECT_TRUE(createDirectoryTree(ToWide(at("a/b/c"))));  // already there
+  EXPECT_TRUE(createDirectoryTree(ToWide(at("a/x//y"))));
   EXPECT_TRUE(fs::is_directory(pathOf(at("a/x/y"))));
 
   writeFile(at("file"), "x");
-  EXPECT_FALSE(createDirectoryTree(wide(at("file"))));
-  EXPECT_FALSE(createDirectoryTree(wide(at("file/sub/deeper"))));
+  EXPECT_FALSE(createDirectoryTree(ToWide(at("file"))));
+  EXPECT_FALSE(createDirectoryTree(ToWide(at("file/sub/deeper"))));
   EXPECT_FALSE(createDirectoryTree(L"Q:/"));
 
-  EXPECT_TRUE(createDirectory(wide(at("a"))));  // exists as a directory
-  EXPECT_FALSE(createDirectory(wide(at("file"))));
+  EXPECT_TRUE(createDirectory(ToWide(at("a"))));  // exists as a directory
+  EXPECT_FALSE(createDirectory(ToWide(at("file"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 }
 
 TEST_F(FileSystemTest, DeleteFileForceRemovesReadOnlyFilesButNotDirectories) {
   writeFile(at("locked"), "x");
-  ASSERT_TRUE(SetFileAttributesW(wide(at("locked")).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(DeleteFileW(wide(at("locked")).c_str()));
+  ASSERT_TRUE(SetFileAttributesW(ToWide(at("locked")).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(DeleteFileW(ToWide(at("locked")).c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_TRUE(deleteFileForce(wide(at("locked"))));
+  EXPECT_TRUE(deleteFileForce(ToWide(at("locked"))));
   EXPECT_FALSE(fs::exists(pathOf(at("locked"))));
 
   fs::create_directories(pathOf(at("dir")));
-  EXPECT_FALSE(deleteFileForce(wide(at("dir"))));
+  EXPECT_FALSE(deleteFileForce(ToWide(at("dir"))));
   EXPECT_TRUE(fs::is_directory(pathOf(at("dir"))));
 }
 
 TEST_F(FileSystemTest, FindDescribesFilesAndDirectories) {
   writeFile(at("dir/data.bin"), std::string(1234, 'd'));
   FileFindInfo info;
-  ASSERT_TRUE(info.find(wide(at("dir/data.bin"))));
+  ASSERT_TRUE(info.find(ToWide(at("dir/data.bin"))));
   EXPECT_EQ(info.name, L"data.bin");
   EXPECT_EQ(info.size, 1234u);
   EXPECT_FALSE(info.isDirectory());
   EXPECT_FALSE(info.isAlternateStream);
 
-  ASSERT_TRUE(info.find(wide(at("dir"))));
+  ASSERT_TRUE(info.find(ToWide(at("dir"))));
   EXPECT_TRUE(info.isDirectory());
   EXPECT_EQ(info.name, L"dir");
 
-  EXPECT_FALSE(info.find(wide(at("dir/missing"))));
+  EXPECT_FALSE(info.find(ToWide(at("dir/missing"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(info.find(wide(at("nowhere/missing"))));
+  EXPECT_FALSE(info.find(ToWide(at("nowhere/missing"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
@@ -110,7 +110,7 @@ TEST_F(FileSystemTest, InputStreamReadsAtMostFourMebibytesPerCall) {
   const std::string data = noise(10u << 20, 3);
   writeFile(at("in.bin"), data);
   auto stream = CodecPtr<CInFileStream>::share(new CInFileStream);
-  ASSERT_TRUE(stream->open(wide(at("in.bin"))));
+  ASSERT_TRUE(stream->open(ToWide(at("in.bin"))));
 
   UINT64 size = 0;
   EXPECT_EQ(stream->GetSize(&size), S_OK);
@@ -135,13 +135,13 @@ TEST_F(FileSystemTest, InputStreamReadsAtMostFourMebibytesPerCall) {
   EXPECT_EQ(props.Size, data.size());
   EXPECT_EQ(props.NumLinks, 1u);
 
-  EXPECT_FALSE(CodecPtr<CInFileStream>::share(new CInFileStream)->open(wide(at("missing"))));
+  EXPECT_FALSE(CodecPtr<CInFileStream>::share(new CInFileStream)->open(ToWide(at("missing"))));
 }
 
 TEST_F(FileSystemTest, OutputStreamWritesEverythingAndResizesInPlace) {
   const std::string data = noise(10u << 20, 5);
   auto stream = CodecPtr<COutFileStream>::share(new COutFileStream);
-  ASSERT_TRUE(stream->open(wide(at("out.bin")), CREATE_ALWAYS));
+  ASSERT_TRUE(stream->open(ToWide(at("out.bin")), CREATE_ALWAYS));
   UINT32 written = 0;
   EXPECT_EQ(stream->Write(data.data(), static_cast<UINT32>(data.size()), &written), S_OK);
   EXPECT_EQ(written, data.size());
@@ -156,24 +156,24 @@ TEST_F(FileSystemTest, OutputStreamWritesEverythingAndResizesInPlace) {
   EXPECT_EQ(stream->close(), S_OK);
   EXPECT_EQ(readFile(at("out.bin")), data.substr(0, 1000));
 
-  EXPECT_FALSE(stream->open(wide(at("no-folder/out.bin")), CREATE_ALWAYS));
+  EXPECT_FALSE(stream->open(ToWide(at("no-folder/out.bin")), CREATE_ALWAYS));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST_F(FileSystemTest, ArchiveFileEntryDescribesTheArchiveOrRaises) {
   writeFile(at("pkg.zip"), "12345");
-  ArchiveFileEntry entry(wide(at("pkg.zip")));
+  ArchiveFileEntry entry(ToWide(at("pkg.zip")));
   EXPECT_EQ(entry.name(), L"pkg.zip");
   EXPECT_EQ(entry.size(), 5u);
   EXPECT_FALSE(entry.isDirectory());
 
   fs::create_directories(pathOf(at("folder")));
-  ArchiveFileEntry folder(wide(at("folder/")));
+  ArchiveFileEntry folder(ToWide(at("folder/")));
   EXPECT_TRUE(folder.isDirectory());
-  EXPECT_EQ(folder.path(), wide(at("folder")));
+  EXPECT_EQ(folder.path(), ToWide(at("folder")));
 
   try {
-    ArchiveFileEntry missing(wide(at("missing.zip")));
+    ArchiveFileEntry missing(ToWide(at("missing.zip")));
     FAIL() << "no exception";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), "Invalid path '" + at("missing.zip") + "'!");

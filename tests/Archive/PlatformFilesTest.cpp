@@ -28,23 +28,23 @@ TEST_F(PlatformFilesTest, OpeningAndCreatingReportWindowsErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    HANDLE file = CreateFileW(wide(at(c.path)).c_str(), c.access, FILE_SHARE_READ, nullptr, c.disposition,
+    HANDLE file = CreateFileW(ToWide(at(c.path)).c_str(), c.access, FILE_SHARE_READ, nullptr, c.disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_EQ(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), c.error);
   }
-  EXPECT_FALSE(CreateDirectoryW(wide(at("dir")).c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(ToWide(at("dir")).c_str(), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_FALSE(CreateDirectoryW(wide(at("a/b")).c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(ToWide(at("a/b")).c_str(), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-  EXPECT_FALSE(DeleteFileW(wide(at("dir")).c_str()));
+  EXPECT_FALSE(DeleteFileW(ToWide(at("dir")).c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(GetFileAttributesW(wide(at("missing")).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(ToWide(at("missing")).c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(PlatformFilesTest, ReadOnlyFilesCannotBeWrittenUntilCleared) {
-  std::wstring path = wide(at("file"));
+  std::wstring path = ToWide(at("file"));
   writeFile(at("file"), "x");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -66,7 +66,7 @@ TEST_F(PlatformFilesTest, ReadOnlyFilesCannotBeWrittenUntilCleared) {
 TEST_F(PlatformFilesTest, OpenFilesCanBeDeletedOnlyWithDeleteSharing) {
   for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
     SCOPED_TRACE(share);
-    std::wstring path = wide(at("held"));
+    std::wstring path = ToWide(at("held"));
     writeFile(at("held"), "x");
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -79,7 +79,7 @@ TEST_F(PlatformFilesTest, OpenFilesCanBeDeletedOnlyWithDeleteSharing) {
 }
 
 TEST_F(PlatformFilesTest, HandlesReadWriteSeekAndKeepTimes) {
-  std::wstring path = wide(at("data"));
+  std::wstring path = ToWide(at("data"));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD done = 0;
@@ -124,7 +124,7 @@ TEST_F(PlatformFilesTest, FindFirstFileMatchesNamesAndPatterns) {
   auto names = [&](const std::string& pattern) {
     std::set<std::wstring> found;
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(wide(at(pattern)).c_str(), &data);
+    HANDLE search = FindFirstFileW(ToWide(at(pattern)).c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return found;
     do {
       found.insert(data.cFileName);

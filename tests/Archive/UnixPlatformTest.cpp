@@ -25,7 +25,7 @@ class UnixPlatformTest : public ScratchTest {};
 
 TEST_F(UnixPlatformTest, AttributesCarryUnixModes) {
   writeFile(at("tool"), "x");
-  const std::wstring tool = wide(at("tool"));
+  const std::wstring tool = ToWide(at("tool"));
   EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0104755u << 16)));
   EXPECT_EQ(modeOf(at("tool")), 0755u);  // no set-id bit from an archive
   EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0120777u << 16)));
@@ -38,7 +38,7 @@ TEST_F(UnixPlatformTest, AttributesCarryUnixModes) {
   EXPECT_EQ(modeOf(at("tool")), 0755u);
 
   fs::create_directories(pathOf(at("dir")));
-  EXPECT_TRUE(SetFileAttributesW(wide(at("dir")).c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (040555u << 16)));
+  EXPECT_TRUE(SetFileAttributesW(ToWide(at("dir")).c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (040555u << 16)));
   EXPECT_EQ(modeOf(at("dir")), 0755u);  // items must still land inside
 }
 
@@ -47,7 +47,7 @@ TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
   zip.add({"bin/", "", false, 0755}).add({"bin/tool", "#!/bin/sh\n", false, 0755}).add({"notes", "n", false, 0640});
   writeFile(at("modes.zip"), zip.bytes());
   CodecLibrary library(L"7z.dll");
-  ArchiveExtractor(library, ArchiveFormat::Zip).extract(wide(at("modes.zip")), wide(at("out")));
+  ArchiveExtractor(library, ArchiveFormat::Zip).extract(ToWide(at("modes.zip")), ToWide(at("out")));
   EXPECT_EQ(modeOf(at("out/bin/tool")), 0755u);
   EXPECT_EQ(modeOf(at("out/notes")), 0640u);
   EXPECT_EQ(::access(at("out/bin/tool").c_str(), X_OK), 0);
@@ -56,12 +56,12 @@ TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
 TEST_F(UnixPlatformTest, AlternateStreamsAreNotImplemented) {
   writeFile(at("file"), "x");
   FileFindInfo info;
-  EXPECT_FALSE(info.find(wide(at("file:stream"))));
+  EXPECT_FALSE(info.find(ToWide(at("file:stream"))));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
   EXPECT_EQ(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FindFirstStreamW"), nullptr);
   // A colon is an ordinary character here: without a file before it, the whole name is looked up.
   writeFile(at("a:b.txt"), "x");
-  ASSERT_TRUE(info.find(wide(at("a:b.txt"))));
+  ASSERT_TRUE(info.find(ToWide(at("a:b.txt"))));
   EXPECT_EQ(info.name, L"a:b.txt");
 }
 
@@ -91,7 +91,7 @@ TEST_F(UnixPlatformTest, LibrariesComeFromTheProgramFolderNotTheCurrentOne) {
     EXPECT_STREQ(error.what(), "Cannot get CreateObject (error 127)");
   }
   writeFile(at("broken.dll"), "not a library");
-  EXPECT_EQ(LoadLibraryW(wide(at("broken.dll")).c_str()), nullptr);
+  EXPECT_EQ(LoadLibraryW(ToWide(at("broken.dll")).c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 

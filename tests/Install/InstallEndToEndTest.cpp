@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
 #include "Platform/Command.h"
 #include "tests/Support/Polling.h"
@@ -24,7 +25,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
+const std::string& kRecordKey = product::kRecordKeyPath;
 // "创建快捷方式" and "创建的快捷方式:start:" (GBK), written by the post-install step.
 const char kCreateShortcutsLine[] = "\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD\n";
 const char kCreatedStartLine[] =
@@ -202,15 +203,15 @@ class InstallEndToEnd : public ::testing::Test {
               fs::perms::owner_exec);
 
     std::string value;
-    ASSERT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+    ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
     EXPECT_EQ(value, dir.string());
     fs::path menu = home / ".local/share/applications/Zaza Zivezuva";
-    ASSERT_TRUE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
+    ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kStartMenuLinkValue, value));
     EXPECT_EQ(value, (menu / "ZazaZivezuva.lnk").string());
     EXPECT_EQ(fs::read_symlink(menu / "ZazaZivezuva.lnk"), dir / "ZazaZivezuva.exe");
     EXPECT_EQ(fs::read_symlink(menu / "Uninstall.lnk"), dir / "Uninstall.exe");
     if (desktopLink) {
-      ASSERT_TRUE(ReadRegistryValue(kRecordKey, "DesktopLink", value));
+      ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kDesktopLinkValue, value));
       EXPECT_EQ(value, (home / "Desktop/ZazaZivezuva.lnk").string());
       EXPECT_EQ(fs::read_symlink(home / "Desktop/ZazaZivezuva.lnk"), dir / "ZazaZivezuva.exe");
     }
@@ -298,7 +299,7 @@ TEST_F(InstallEndToEnd, PlantedProgramBesideAFolderWithABlankIsNotStarted) {
 }
 
 TEST_F(InstallEndToEnd, DeskIconOffMakesNoDesktopLinkAndKeepsTheOldValue) {
-  ASSERT_TRUE(WriteRegistryValue(kRecordKey, "DesktopLink", "/old/desktop/link"));
+  ASSERT_TRUE(WriteRegistryValue(kRecordKey, product::kDesktopLinkValue, "/old/desktop/link"));
   UseDocuments(
       "root.createshortcuts = false; root.sigBtnQuickCreateDeskIconClicked(); "
       "root.sigBtnQuickInstallClicked()");
@@ -308,7 +309,7 @@ TEST_F(InstallEndToEnd, DeskIconOffMakesNoDesktopLinkAndKeepsTheOldValue) {
   ExpectInstalledIn(home / "Zaza Zivezuva", out, false);
   EXPECT_FALSE(fs::exists(fs::symlink_status(home / "Desktop/ZazaZivezuva.lnk")));
   std::string value;
-  ASSERT_TRUE(ReadRegistryValue(kRecordKey, "DesktopLink", value));
+  ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kDesktopLinkValue, value));
   EXPECT_EQ(value, "/old/desktop/link");
   EXPECT_NE(out.find("installing true createshortcuts false"), std::string::npos) << out;
 }
@@ -316,7 +317,7 @@ TEST_F(InstallEndToEnd, DeskIconOffMakesNoDesktopLinkAndKeepsTheOldValue) {
 TEST_F(InstallEndToEnd, ReinstallUsesTheRecordedFolderAndReplacesTheLinks) {
   fs::path earlier = root.path() / "earlier place";
   fs::create_directories(earlier);
-  ASSERT_TRUE(WriteRegistryValue(kRecordKey, "InstallDir", earlier.string()));
+  ASSERT_TRUE(WriteRegistryValue(kRecordKey, product::kInstallDirValue, earlier.string()));
   fs::create_directories(home / "Desktop");
   fs::create_symlink("/somewhere/old/ZazaZivezuva.exe", home / "Desktop/ZazaZivezuva.lnk");
   UseDocuments("root.sigBtnQuickInstallClicked()");
@@ -359,8 +360,8 @@ TEST_F(InstallEndToEnd, InstalledUninstallerRemovesWhatTheInstallerPutAndNothing
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
   }
   std::string value;
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kStartMenuLinkValue, value));
 }
 
 // Failures shown to the user: the run is played by a build of the installer that answers the
@@ -385,7 +386,7 @@ TEST_F(InstallFailure, DamagedPackageIsToldToTheUserAndTheWindowLeavesTheInstall
       << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
   std::string value;
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
 }
 
 TEST_F(InstallFailure, MissingCodecLibraryIsToldToTheUser) {
@@ -437,7 +438,8 @@ TEST_F(InstallFailure, DamagedItemOnTheWorkerIsToldToTheUser) {
       << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
   std::string value;
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value)) << "no record after a failure";
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value))
+      << "no record after a failure";
   // A failed installation leaves a log that explains it.
   const std::string log = ReadLogs(work);
   EXPECT_NE(log.find("[E] [Install\\InstallSequence:"), std::string::npos) << log;

@@ -1,7 +1,6 @@
 // The package unpacker over real packages and the real codec library: the ratio it reports, the
 // names it passes on, and how it fails.
 #include "Archive/ArchiveException.h"
-#include "Install/TextConvert.h"
 #include "Install/ZlibHelper.h"
 #include "tests/Archive/ArchiveTestSupport.h"
 #include "tests/Archive/ZipWriter.h"
@@ -50,18 +49,18 @@ TEST_F(PackageUnpackerTest, UnpacksIntoFoldersNamedOutsideAsciiAndEndsAtExactlyO
   EXPECT_GE(ratios.front(), 0.0);
   EXPECT_EQ(ratios.back(), 1.0);
   // Files only, each as its last component in the system's ANSI code page.
-  EXPECT_EQ(names, (std::vector<std::string>{"ZazaZivezuva.exe", ToNarrowString(wide(u8"名前 ☃.txt"), CP_ACP),
+  EXPECT_EQ(names, (std::vector<std::string>{"ZazaZivezuva.exe", platform::ToNarrow(ToWide(u8"名前 ☃.txt"), CP_ACP),
                                              "empty.txt"}));
 }
 
 TEST_F(PackageUnpackerTest, ReplacesExistingFilesAndRunsWithoutListeners) {
   std::string zip = makeZip(ZipWriter().add("a.txt", "new").add("sub/b.txt", "b"), "package.zip");
   writeFile(at("out/a.txt"), "old, and longer than the new one");
-  ASSERT_TRUE(SetFileAttributesW(wide(at("out/a.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(ToWide(at("out/a.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
   ZlibHelper unpacker(zip, at("out"));
   unpacker.unzip();
   EXPECT_EQ(readFile(at("out/a.txt")), "new");
-  EXPECT_EQ(GetFileAttributesW(wide(at("out/a.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(GetFileAttributesW(ToWide(at("out/a.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(readFile(at("out/sub/b.txt")), "b");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
 #include "UninstallerHarness.h"
 #include "tests/Support/Polling.h"
 
@@ -88,9 +89,9 @@ class RoundTripTest : public ::testing::Test {
     fs::create_symlink(install_ / "ZazaZivezuva.exe", desktopLink_);
     fs::create_symlink(install_ / "ZazaZivezuva.exe", startLink_);
     fs::create_symlink(install_ / "Uninstall.exe", uninstallLink_);
-    WriteRecordValue("DesktopLink", desktopLink_.string());
-    WriteRecordValue("InstallDir", install_.string());
-    WriteRecordValue("StartMenuLink", startLink_.string());
+    WriteRecordValue(product::kDesktopLinkValue, desktopLink_.string());
+    WriteRecordValue(product::kInstallDirValue, install_.string());
+    WriteRecordValue(product::kStartMenuLinkValue, startLink_.string());
   }
 
   void InstallAndUninstall(const fs::path& zip);

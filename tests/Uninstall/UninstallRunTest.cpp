@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
 #include "UninstallerHarness.h"
 #include "tests/WineQuirks.h"
 
@@ -72,7 +73,7 @@ TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothing) {
     SCOPED_TRACE(c.label);
     DeleteInstallRecord();
     if (c.type != REG_NONE) {
-      WriteRecordValue("InstallDir", c.type == REG_EXPAND_SZ ? install_.string() : c.value, c.type);
+      WriteRecordValue(product::kInstallDirValue, c.type == REG_EXPAND_SZ ? install_.string() : c.value, c.type);
     }
     RunResult run = Run();
     EXPECT_EQ(0, run.status);
@@ -91,9 +92,9 @@ TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndKeepsTheProgramWithou
   Make("user notes.txt");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>bin\r\n");
   // Stored without its NUL, read whole; the start-menu shortcut no longer exists.
-  WriteRecordValue("InstallDir", install_.string(), REG_SZ, false);
+  WriteRecordValue(product::kInstallDirValue, install_.string(), REG_SZ, false);
   const std::string startLink = (root_.path() / "menu" / "ZazaZivezuva.lnk").string();
-  WriteRecordValue("StartMenuLink", startLink);
+  WriteRecordValue(product::kStartMenuLinkValue, startLink);
 
   RunResult run = Run();
   EXPECT_EQ(0, run.status);
@@ -115,8 +116,8 @@ TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
   MakeFile(install_ / "Uninstall.xml", "<d>bin\n<f>ZazaZivezuva.exe\n");
   const fs::path desktopLink = root_.path() / "Desktop" / "ZazaZivezuva.lnk";
   MakeFile(desktopLink, "link");
-  WriteRecordValue("InstallDir", install_.string());
-  WriteRecordValue("DesktopLink", desktopLink.string());
+  WriteRecordValue(product::kInstallDirValue, install_.string());
+  WriteRecordValue(product::kDesktopLinkValue, desktopLink.string());
 
   RunResult run = Run();
   EXPECT_EQ(0, run.status);
@@ -148,7 +149,7 @@ TEST_F(UninstallRunTest, FailureShowsTheBoxAndKeepsEverythingForTheNextRun) {
 }
 
 TEST_F(UninstallRunTest, MissingListIsReportedAsFailure) {
-  WriteRecordValue("InstallDir", install_.string());
+  WriteRecordValue(product::kInstallDirValue, install_.string());
   RunResult run = Run();
   EXPECT_EQ(0, run.status);
   EXPECT_EQ((std::vector<std::string>{DirLine(), "Parse Uninstall Config File Failed!",

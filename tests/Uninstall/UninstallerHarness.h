@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
 #include "Platform/Command.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Lines.h"
 #include "tests/Support/TempDir.h"
-#include "Uninstall/TextConversion.h"
 #include "Uninstall/UninstallFlow.h"
 
 namespace uninstalltest {
@@ -26,12 +27,12 @@ struct RunResult {
   std::string errors;              // standard error
 };
 
-inline void DeleteInstallRecord() { SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey); }
+inline void DeleteInstallRecord() { SHDeleteKeyA(HKEY_CURRENT_USER, product::kRecordKey); }
 
 inline bool InstallRecordExists() {
+  const std::wstring record = platform::ToWide(product::kRecordKey, CP_ACP);
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, ToWide(kInstallKey).c_str(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, record.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(key);
@@ -42,13 +43,14 @@ inline bool InstallRecordExists() {
 // terminating NUL out.
 inline void WriteRecordValue(const std::string& name, const std::string& value,
                              DWORD type = REG_SZ, bool withNul = true) {
+  const std::wstring record = platform::ToWide(product::kRecordKey, CP_ACP);
   HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(kInstallKey).c_str(), 0, nullptr,
+  RegCreateKeyExW(HKEY_CURRENT_USER, record.c_str(), 0, nullptr,
                   REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  std::wstring wide = ToWide(value);
+  std::wstring wide = platform::ToWide(value, CP_ACP);
   DWORD bytes = static_cast<DWORD>((wide.size() + (withNul ? 1 : 0)) * sizeof(wchar_t));
-  RegSetValueExW(key, ToWide(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(wide.c_str()),
-                 bytes);
+  RegSetValueExW(key, platform::ToWide(name, CP_ACP).c_str(), 0, type,
+                 reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
   RegCloseKey(key);
 }
 

@@ -1,6 +1,7 @@
 // The Windows half of the install round trip without windows: the package unpacker lays the
 // product package out in an installation folder through the real 7z.dll, the record goes into
 // the real registry, and the real Uninstall.exe removes it all again.
+#include "Framework/InstallContract.h"
 #include "Install/ZlibHelper.h"
 #include "Platform/Windows.h"
 #include "tests/Archive/ArchiveTestSupport.h"
@@ -14,18 +15,18 @@ using namespace testing_support;
 
 namespace {
 
-const wchar_t kRecordKey[] = L"Software\\Zaza Zivezuva";
+const std::wstring kRecordKey = ToWide(product::kRecordKey);
 
 bool RecordExists() {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRecordKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
 
 void WriteRecord(const std::wstring& name, const std::wstring& value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
   EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes),
@@ -55,10 +56,10 @@ class WindowlessInstallTest : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    RegDeleteTreeW(HKEY_CURRENT_USER, kRecordKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRecordKey.c_str());
   }
   void TearDown() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, kRecordKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRecordKey.c_str());
     ScratchTest::TearDown();
   }
 };
@@ -92,11 +93,11 @@ TEST_F(WindowlessInstallTest, UnpackedPackageAndRecordAreRemovedByTheRealUninsta
   ASSERT_FALSE(ratios.empty());
   EXPECT_EQ(ratios.back(), 1.0);
   ASSERT_EQ(listTree(install), listTree(content));
-  WriteRecord(L"InstallDir", wide(install));
+  WriteRecord(ToWide(product::kInstallDirValue), ToWide(install));
   ASSERT_TRUE(RecordExists());
 
-  const std::wstring uninstaller = wide(install) + L"\\Uninstall.exe";
-  EXPECT_EQ(RunAndWait(uninstaller, L"/S", wide(install)), 0);
+  const std::wstring uninstaller = ToWide(install) + L"\\Uninstall.exe";
+  EXPECT_EQ(RunAndWait(uninstaller, L"/S", ToWide(install)), 0);
   EXPECT_FALSE(RecordExists());
   // Its own file goes last, deleted by the command interpreter after it has ended.
   EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(pathOf(install + "\\Uninstall.exe")); },

@@ -1,5 +1,6 @@
 // InternetCrackUrlW: splits an absolute URL into the parts the caller asks for.
 #include "Platform/Windows.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Unix/WinInet/Text.h"
 
 #include <cwchar>
@@ -25,7 +26,7 @@ std::wstring Escape(const std::wstring& text) {
       result += c;
       continue;
     }
-    for (unsigned char byte : platform::inet::ToUtf8(&c, 1)) {
+    for (unsigned char byte : platform::ToNarrow(std::wstring_view(&c, 1))) {
       result += L'%';
       result += kHex[byte >> 4];
       result += kHex[byte & 0xF];
@@ -46,7 +47,7 @@ std::wstring Decode(const std::wstring& text) {
   std::wstring result;
   std::string bytes;
   auto flush = [&] {
-    result += platform::inet::FromUtf8(bytes);
+    result += platform::ToWide(bytes);
     bytes.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {

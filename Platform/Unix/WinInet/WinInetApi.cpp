@@ -1,6 +1,7 @@
 // Session, connection and request handles over libcurl, with WinINet's behaviour.
 #include "Platform/Windows.h"
 #include "Platform/Unix/WinInet/InternetObjects.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Unix/WinInet/Text.h"
 
 #include <cstdlib>
@@ -26,7 +27,7 @@ RequestObject* FindRequest(HINTERNET handle) {
 }
 
 std::string Narrow(LPCWSTR text) {
-  return text != nullptr ? ToUtf8(text, std::wcslen(text)) : std::string();
+  return platform::ToNarrow(text);
 }
 
 // Bytes that may not appear in a request target are sent percent-encoded.
@@ -126,7 +127,7 @@ DWORD AddHeader(RequestObject& request, const std::string& name, const std::stri
 DWORD AddHeaderText(RequestObject& request, LPCWSTR headers, DWORD length, DWORD modifiers) {
   size_t count = length == static_cast<DWORD>(-1) ? std::wcslen(headers) : length;
   std::vector<std::pair<std::string, std::string>> fields;
-  if (!ParseHeaderLines(ToUtf8(headers, count), fields)) return ERROR_HTTP_INVALID_HEADER;
+  if (!ParseHeaderLines(platform::ToNarrow(std::wstring_view(headers, count)), fields)) return ERROR_HTTP_INVALID_HEADER;
   for (const auto& field : fields) {
     if (DWORD error = AddHeader(request, field.first, field.second, modifiers)) return error;
   }
@@ -329,7 +330,7 @@ BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer,
     }
     *bufferLength = size;
   } else {
-    std::wstring text = FromUtf8(value);
+    std::wstring text = platform::ToWide(value);
     DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
     if (buffer == nullptr || *bufferLength < needed) {
       *bufferLength = needed;
@@ -400,7 +401,7 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD
   const auto& request = static_cast<const RequestObject&>(*object);
   // After a send: where the response came from, redirects included.
   std::string url = request.sent ? request.transfer.EffectiveUrl() : std::string();
-  std::wstring text = FromUtf8(url.empty() ? TargetUrl(request) : url);
+  std::wstring text = platform::ToWide(url.empty() ? TargetUrl(request) : url);
   DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
   if (buffer == nullptr || *bufferLength < needed) {
     *bufferLength = needed;

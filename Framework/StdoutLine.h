@@ -1,4 +1,4 @@
-// Progress lines: standard output, one line each, flushed at once so that a caller that
+// Diagnostic lines on standard output: one line each, flushed at once so that a caller that
 // redirects the stream sees them even if the program is stopped.
 #pragma once
 
