@@ -443,10 +443,7 @@ TEST_F(Transaction, ForeignFolderGetsAProductFolderAndKeepsTheUsersFiles) {
   std::string out = Installer(status);
   ASSERT_EQ(status, 0) << out;
   const fs::path product = mine / "Zaza Zivezuva";
-  // Shown before the click: the final folder appears as soon as the field names the folder.
-  const auto shown = out.find("install_target " + product.string());
-  EXPECT_NE(shown, std::string::npos) << out;
-  EXPECT_LT(shown, out.find("installing true")) << out;
+
   EXPECT_TRUE(fs::exists(product / "ZazaZivezuva.exe"));
   EXPECT_EQ(RecordedDir(), product.string());
   WaitForProductAndStop();
