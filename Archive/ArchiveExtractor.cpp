@@ -28,9 +28,9 @@ void ArchiveExtractor::extractItems(const std::wstring& archivePath, const std::
   HRESULT result = archive->Extract(all ? nullptr : indices.data(),
                                     all ? 0xFFFFFFFFu : static_cast<UINT32>(indices.size()), 0,
                                     callback.get());
-  if (result != S_OK) {
-    throw ArchiveException(callback->errorMessage() + L" (error code: " + std::to_wstring(result) + L")");
-  }
+  callback->noteExtractResult(result);
+  if (result != S_OK || callback->session().failed()) throw ArchiveException(callback->session().failureText());
+  callback->session().finish();
 }
 
 }  // namespace archive

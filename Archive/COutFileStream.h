@@ -5,6 +5,9 @@
 #include "Archive/CodecInterfaces.h"
 #include "Archive/FileHandle.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace archive {
@@ -27,10 +30,22 @@ class COutFileStream : public IOutStream, public CMyUnknownImp {
   bool setModificationTime(const FILETIME& time);
   UINT64 processedSize() const { return processedSize_; }
   void resetProcessedSize() { processedSize_ = 0; }
+  // Writes beyond `limit` bytes in all are refused (E_FAIL, nothing of that call written):
+  // an item must not unpack to more than it declares.
+  void setSizeLimit(UINT64 limit) { sizeLimit_ = limit; }
+  bool overLimit() const { return overLimit_; }
+  // Writes fail with E_ABORT once the flag is set: another worker failed.
+  void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+  // Told the bytes written so far after each write: progress inside a large item.
+  void setWriteObserver(std::function<void(UINT64 written)> observer) { observer_ = std::move(observer); }
 
  private:
   FileHandle file_;
   UINT64 processedSize_ = 0;
+  UINT64 sizeLimit_ = UINT64_MAX;
+  bool overLimit_ = false;
+  const std::atomic<bool>* stop_ = nullptr;
+  std::function<void(UINT64)> observer_;
 };
 
 }  // namespace archive

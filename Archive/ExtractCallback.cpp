@@ -13,16 +13,32 @@ bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' &&
 
 }  // namespace
 
+namespace {
+
+std::wstring withSeparator(std::wstring outDir) {
+  if (!outDir.empty() && !isPathSeparator(outDir.back())) outDir += platform::kWidePathSeparator;
+  return outDir;
+}
+
+}  // namespace
+
 ExtractCallback::ExtractCallback(const ArchiveHandler& handler, IInArchive* inArchive,
                                  const std::wstring& inFilePath, const std::wstring& outDir)
-    : handler_(handler),
+    : ownSession_(std::make_unique<ExtractSession>(handler, withSeparator(outDir), 1, false)),
+      session_(ownSession_.get()),
+      handler_(handler),
       inArchive_(CodecPtr<IInArchive>::share(inArchive)),
       inFilePath_(inFilePath),
-      outDir_(outDir) {
-  if (!outDir_.empty() && !isPathSeparator(outDir_.back())) {
-    outDir_ += platform::kWidePathSeparator;
-  }
-}
+      outDir_(session_->outDir()) {}
+
+ExtractCallback::ExtractCallback(ExtractSession& session, size_t worker, IInArchive* inArchive,
+                                 const std::wstring& inFilePath)
+    : session_(&session),
+      worker_(worker),
+      handler_(session.handler()),
+      inArchive_(CodecPtr<IInArchive>::share(inArchive)),
+      inFilePath_(inFilePath),
+      outDir_(session.outDir()) {}
 
 ExtractCallback::~ExtractCallback() = default;
 
@@ -38,28 +54,52 @@ HRESULT ExtractCallback::QueryInterface(const GUID& iid, void** object) {
   return E_NOINTERFACE;
 }
 
+HRESULT ExtractCallback::noted(HRESULT result) {
+  // Ignored by the session when another failure came first (this one may be the stop it caused).
+  if (FAILED(result)) session_->fail(errorMessage_, result);
+  return result;
+}
+
+void ExtractCallback::noteExtractResult(HRESULT result) {
+  if (result == S_OK) return;
+  if (outStream_.get() != nullptr && outStream_->overLimit()) {
+    errorMessage_ = L"Item writes more than it declares: " + itemPath_;
+  }
+  session_->fail(errorMessage_, result);
+}
+
 HRESULT ExtractCallback::SetTotal(UINT64 total) {
-  return guarded([&] {
-    if (handler_.totalHandler()) handler_.totalHandler()(total);
+  // A worker's total is its share only: the parallel extractor reports the whole once.
+  if (ownSession_ == nullptr) return S_OK;
+  return noted(guarded([&] {
+    session_->reportTotal(total);
     return S_OK;
-  });
+  }));
 }
 
 HRESULT ExtractCallback::SetCompleted(const UINT64* completeValue) {
-  return guarded([&] {
-    if (handler_.cancelled()) return cancel();
-    if (handler_.progressHandler() && completeValue != nullptr) handler_.progressHandler()(*completeValue);
+  if (session_->stopped()) return noted(stop());
+  return noted(guarded([&] {
+    if (completeValue != nullptr) {
+      completedBefore_ = *completeValue;
+      session_->reportProgress(worker_, *completeValue);
+    }
     return S_OK;
-  });
+  }));
 }
 
 HRESULT ExtractCallback::SetRatioInfo(const UINT64* inSize, const UINT64* outSize) {
-  return guarded([&] {
-    if (handler_.ratioHandler() && inSize != nullptr && outSize != nullptr) {
+  // Asked often inside a large item: where the other workers learn to stop, and (for a worker)
+  // where progress moves between items.
+  if (session_->stopped()) return noted(stop());
+  return noted(guarded([&] {
+    if (ownSession_ == nullptr) {
+      if (outSize != nullptr) session_->reportProgress(worker_, *outSize);
+    } else if (handler_.ratioHandler() && inSize != nullptr && outSize != nullptr) {
       handler_.ratioHandler()(*inSize, *outSize);
     }
     return S_OK;
-  });
+  }));
 }
 
 HRESULT ExtractCallback::PrepareOperation(INT32 askExtractMode) {
@@ -69,6 +109,18 @@ HRESULT ExtractCallback::PrepareOperation(INT32 askExtractMode) {
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
   return providePassword(handler_, password, E_FAIL);
+}
+
+HRESULT ExtractCallback::refuse(const std::wstring& failure) {
+  ++errorCount_;
+  errorMessage_ = failure;
+  return E_ABORT;
+}
+
+HRESULT ExtractCallback::stop() {
+  // Another worker's failure is the one told; a cancel is told as such.
+  if (handler_.cancelled()) errorMessage_ = L"Cancelled";
+  return E_ABORT;
 }
 
 bool ExtractCallback::isContainedItemPath(const std::wstring& itemPath) {
@@ -88,24 +140,18 @@ bool ExtractCallback::isContainedItemPath(const std::wstring& itemPath) {
 }
 
 HRESULT ExtractCallback::GetStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
-  return guarded([&] { return getStream(index, outStream, askExtractMode); });
-}
-
-HRESULT ExtractCallback::cancel() {
-  errorMessage_ = L"Cancelled";
-  return E_ABORT;
-}
-
-HRESULT ExtractCallback::refusedByRecorder(ChangeRecorder& recorder) {
-  errorMessage_ = recorder.lastFailure();
-  if (errorMessage_.empty()) errorMessage_ = L"Cannot create output " + diskPath_;
-  return E_ABORT;
+  if (outStream != nullptr) *outStream = nullptr;
+  if (session_->stopped()) return noted(stop());
+  return noted(guarded([&] { return getStream(index, outStream, askExtractMode); }));
 }
 
 HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
   *outStream = nullptr;
   outStream_.reset();
-  if (handler_.cancelled()) return cancel();
+  diskPath_.clear();
+  // The codec library turns a zip item's time into a FILETIME with localtime() and mktime(),
+  // which share one buffer in the C library: workers read item properties one at a time.
+  std::unique_lock<std::mutex> properties(session_->propertyMutex());
 
   {
     PropVariant path;
@@ -132,6 +178,21 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     ++errorCount_;
     errorMessage_ = L"Refusing item outside the output directory: " + itemPath_;
     return E_ABORT;
+  }
+  // "." components name the folder they are in ("./" is the output folder itself).
+  {
+    std::wstring normal;
+    size_t start = 0;
+    while (start <= itemPath_.size()) {
+      size_t end = itemPath_.find(platform::kWidePathSeparator, start);
+      if (end == std::wstring::npos) end = itemPath_.size();
+      std::wstring component = itemPath_.substr(start, end - start);
+      start = end + 1;
+      if (component.empty() || component == L".") continue;
+      if (!normal.empty()) normal += platform::kWidePathSeparator;
+      normal += component;
+    }
+    itemPath_ = normal;
   }
 
   {
@@ -161,6 +222,13 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     }
   }
   {
+    PropVariant size;
+    HRESULT result = inArchive_->GetProperty(index, kpidSize, &size);
+    if (result != S_OK) return result;
+    item_.sizeDefined = !size.isEmpty();
+    item_.size = item_.sizeDefined ? size.asUInt64() : 0;
+  }
+  {
     PropVariant modified;
     HRESULT result = inArchive_->GetProperty(index, kpidMTime, &modified);
     if (result != S_OK) return result;
@@ -172,42 +240,35 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     }
   }
 
+  properties.unlock();
+
   // Item paths come with the platform's separator (the codec library converts them). The
   // output folder itself is made too when missing, not only as the parent of nested items.
   size_t separator = itemPath_.rfind(platform::kWidePathSeparator);
-  std::wstring parent = separator == std::wstring::npos ? outDir_ : outDir_ + itemPath_.substr(0, separator);
-  diskPath_ = outDir_ + itemPath_;
-  ChangeRecorder* recorder = handler_.changeRecorder();
-  // Items of one folder come together: its parent is made once, not asked for per item.
-  if (!parent.empty() && parent != madeFolder_) {
-    if (createDirectoryTree(parent, recorder)) {
-      madeFolder_ = parent;
-    } else if (recorder != nullptr) {
-      return refusedByRecorder(*recorder);
-    }
-  }
-
+  std::wstring failure;
   if (item_.isDirectory) {
-    if (!createDirectoryTree(diskPath_, recorder) && recorder != nullptr) {
-      return refusedByRecorder(*recorder);
-    }
+    diskPath_ = outDir_ + itemPath_;
+    if (!session_->makeFolder(itemPath_, failure) && !failure.empty()) return refuse(failure);
+    session_->keepFolderAttributes(diskPath_, item_.attributes, item_.attributesDefined, item_.modificationTime,
+                                   item_.modificationTimeDefined);
     return S_OK;
   }
+  if (itemPath_.empty()) {
+    ++errorCount_;
+    errorMessage_ = L"Refusing item outside the output directory: " + itemPath_;
+    return E_ABORT;
+  }
+  if (!session_->makeFolder(separator == std::wstring::npos ? std::wstring() : itemPath_.substr(0, separator),
+                            failure) &&
+      !failure.empty()) {
+    return refuse(failure);
+  }
+  diskPath_ = outDir_ + itemPath_;
 
-  if (handler_.fileHandler()) handler_.fileHandler()(lastComponent(diskPath_));
+  session_->announceFile(lastComponent(diskPath_));
 
   FileFindInfo existing;
-  if (existing.find(diskPath_)) {
-    // A recorder keeps the replaced file until the installation is decided.
-    if (recorder != nullptr) {
-      if (!recorder->fileReplacing(diskPath_)) return refusedByRecorder(*recorder);
-    } else if (!deleteFileForce(diskPath_)) {
-      errorMessage_ = L"Cannot delete output file " + diskPath_;
-      return E_ABORT;
-    }
-  } else if (recorder != nullptr && !recorder->fileCreating(diskPath_)) {
-    return refusedByRecorder(*recorder);
-  }
+  if (!session_->prepareFile(diskPath_, existing.find(diskPath_), failure)) return refuse(failure);
 
   CodecPtr<COutFileStream> stream = CodecPtr<COutFileStream>::share(new COutFileStream);
   stream->resetProcessedSize();
@@ -215,17 +276,28 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     errorMessage_ = L"Cannot open output file " + diskPath_;
     return E_ABORT;
   }
+  if (item_.sizeDefined) stream->setSizeLimit(item_.size);
+  stream->setStopFlag(session_->stopFlag());
+  if (ownSession_ == nullptr) {
+    // A worker's progress moves with each write: the codec library itself tells it seldom
+    // inside an item (every 4 MiB when an item is stored).
+    const uint64_t before = completedBefore_;
+    stream->setWriteObserver([this, before](UINT64 written) { session_->reportProgress(worker_, before + written); });
+  }
   *outStream = CodecPtr<ISequentialOutStream>::share(stream.get()).detach();
   outStream_ = std::move(stream);
   return S_OK;
 }
 
 HRESULT ExtractCallback::SetOperationResult(INT32 opRes) {
-  return guarded([&] { return setOperationResult(opRes); });
+  return noted(guarded([&] { return setOperationResult(opRes); }));
 }
 
 HRESULT ExtractCallback::setOperationResult(INT32 opRes) {
-  if (opRes != kOK) {
+  if (opRes != kOK && outStream_.get() != nullptr && outStream_->overLimit()) {
+    ++errorCount_;
+    errorMessage_ = L"Item writes more than it declares: " + itemPath_;
+  } else if (opRes != kOK) {
     ++errorCount_;
     switch (opRes) {
       case kUnsupportedMethod: errorMessage_ = L"Unsupported Method"; break;
@@ -240,7 +312,10 @@ HRESULT ExtractCallback::setOperationResult(INT32 opRes) {
     if (closed != S_OK) return closed;
   }
   outStream_.reset();
-  if (extractMode_ && item_.attributesDefined) SetFileAttributesW(diskPath_.c_str(), item_.attributes);
+  // Folders get theirs when all is done, and only those the extraction made.
+  if (extractMode_ && item_.attributesDefined && !item_.isDirectory && !diskPath_.empty()) {
+    SetFileAttributesW(diskPath_.c_str(), item_.attributes);
+  }
   return errorCount_ > 0 ? E_FAIL : S_OK;
 }
 

@@ -7,7 +7,9 @@
 #include "Archive/Callback.h"
 #include "Archive/CodecInterfaces.h"
 #include "Archive/CodecPtr.h"
+#include "Archive/ExtractSession.h"
 
+#include <memory>
 #include <string>
 
 namespace archive {
@@ -23,6 +25,8 @@ class ExtractCallback : public IArchiveExtractCallback,
   // Takes a reference to `inArchive`. A non-empty `outDir` gets a trailing separator.
   ExtractCallback(const ArchiveHandler& handler, IInArchive* inArchive, const std::wstring& inFilePath,
                   const std::wstring& outDir);
+  // One worker of an extraction whose callbacks share `session` (which outlives this object).
+  ExtractCallback(ExtractSession& session, size_t worker, IInArchive* inArchive, const std::wstring& inFilePath);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(const GUID& iid, void** object) override;
   ARCHIVE_UNKNOWN_IMP
@@ -41,9 +45,16 @@ class ExtractCallback : public IArchiveExtractCallback,
   // False for a path that would leave the output directory: "..", a root or drive prefix.
   static bool isContainedItemPath(const std::wstring& itemPath);
 
+  // After the codec library's Extract returned `result`: a failure is handed to the session with
+  // this callback's message (the first failure of all workers is the one reported).
+  void noteExtractResult(HRESULT result);
+  ExtractSession& session() const { return *session_; }
+
  private:
   struct ItemInfo {
     FILETIME modificationTime = {};
+    uint64_t size = 0;
+    bool sizeDefined = false;
     uint32_t attributes = 0;
     bool isDirectory = false;
     bool attributesDefined = false;
@@ -52,22 +63,27 @@ class ExtractCallback : public IArchiveExtractCallback,
 
   HRESULT getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode);
   HRESULT setOperationResult(INT32 opRes);
-  // "Cancelled", E_ABORT.
-  HRESULT cancel();
-  // The recorder's reason, E_ABORT.
-  HRESULT refusedByRecorder(ChangeRecorder& recorder);
+  // A failed answer to the codec library goes to the session as the worker's failure.
+  HRESULT noted(HRESULT result);
+  // `failure` as the item's message, E_ABORT.
+  HRESULT refuse(const std::wstring& failure);
+  // E_ABORT: another worker failed, or "Cancelled" when the caller cancelled.
+  HRESULT stop();
 
+  std::unique_ptr<ExtractSession> ownSession_;  // when not one of several workers
+  ExtractSession* session_;
+  size_t worker_ = 0;
   const ArchiveHandler& handler_;
   CodecPtr<IInArchive> inArchive_;
   std::wstring inFilePath_;
   std::wstring outDir_;
   std::wstring itemPath_;
   std::wstring diskPath_;
-  std::wstring madeFolder_;  // the last item's folder, known to exist
   bool extractMode_ = true;
   ItemInfo item_;
   CodecPtr<COutFileStream> outStream_;
   uint64_t errorCount_ = 0;
+  uint64_t completedBefore_ = 0;  // the codec library's last completed count
 };
 
 }  // namespace archive

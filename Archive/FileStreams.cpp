@@ -80,6 +80,12 @@ HRESULT COutFileStream::QueryInterface(const GUID& iid, void** object) {
 }
 
 HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processedSize) {
+  if (processedSize != nullptr) *processedSize = 0;
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return E_ABORT;
+  if (size > sizeLimit_ - std::min(processedSize_, sizeLimit_)) {
+    overLimit_ = true;
+    return E_FAIL;
+  }
   auto bytes = static_cast<const char*>(data);
   UINT32 written = 0;
   HRESULT result = S_OK;
@@ -95,6 +101,7 @@ HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processedSi
   }
   processedSize_ += written;
   if (processedSize != nullptr) *processedSize = written;
+  if (observer_ && written != 0) observer_(processedSize_);
   return result;
 }
 

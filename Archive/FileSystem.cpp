@@ -363,6 +363,23 @@ bool createDirectoryTree(const std::wstring& path) {
   return true;
 }
 
+bool freeSpaceAt(const std::wstring& path, uint64_t& bytes) {
+  std::wstring current = path.empty() ? std::wstring(L".") : path;
+  while (GetFileAttributesW(current.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    size_t separator = findLastSeparator(current);
+    if (separator == std::wstring::npos) {
+      current = L".";
+      break;
+    }
+    current.resize(separator == 0 ? 1 : separator);
+    if (separator == 0) break;
+  }
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(current.c_str(), &available, nullptr, nullptr)) return false;
+  bytes = available.QuadPart;
+  return true;
+}
+
 bool deleteFileForce(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&

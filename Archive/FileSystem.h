@@ -55,6 +55,9 @@ bool createDirectory(const std::wstring& path);
 bool createDirectoryTree(const std::wstring& path);
 // The same, telling `recorder` (when not null) before each level it creates.
 bool createDirectoryTree(const std::wstring& path, ChangeRecorder* recorder);
+// The bytes free to this user on the file system that holds `path` (or, when it does not exist
+// yet, its nearest existing parent). False when that cannot be learnt.
+bool freeSpaceAt(const std::wstring& path, uint64_t& bytes);
 // Deletes a file even when it is read-only.
 bool deleteFileForce(const std::wstring& path);
 

@@ -126,10 +126,18 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
     return {kPackageDamagedKey, context.packagePath};
   }
   if (StartsWith(message, "Cancelled")) return {kCancelledKey, std::string()};
+  // Refused before unpacking: "Not enough free space: <needed> needed, <free> free in <folder>".
+  if (StartsWith(message, "Not enough free space: ")) {
+    const std::string sizes = message.substr(23, message.rfind(" in ") - 23);
+    return {kDiskFullKey, Detail(context.installDir, sizes)};
+  }
   if (StartsWith(message, "Zaza Zivezuva is running")) return {kRunningKey, std::string()};
 
   // A failure while an item was unpacked.
   const std::string item = ItemPath(context);
+  if (StartsWith(message, "Item writes more than it declares")) {
+    return {kItemDamagedKey, Detail(item, "larger than it declares" + (codeText.empty() ? std::string() : ", " + codeText))};
+  }
   if (StartsWith(message, "CRC Failed") || StartsWith(message, "Data Error") ||
       StartsWith(message, "Unsupported Method") || StartsWith(message, "Unknown Error")) {
     const std::string reason = message.substr(0, message.find(" (error code:"));

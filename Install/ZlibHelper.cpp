@@ -1,20 +1,31 @@
 #include "Install/ZlibHelper.h"
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <utility>
 
-#include "Archive/ArchiveExtractor.h"
+#include "Archive/ArchiveException.h"
 #include "Archive/ChangeRecorder.h"
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
+#include "Archive/FileSystem.h"
+#include "Archive/ParallelExtractor.h"
 #include "Platform/Paths.h"
 #include "Platform/TextConvert.h"
 
 namespace {
 constexpr const wchar_t* kCodecLibraryName = L"7z.dll";
+
+std::string sizeText(uint64_t bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f MiB (%llu bytes)", static_cast<double>(bytes) / (1024.0 * 1024.0),
+                static_cast<unsigned long long>(bytes));
+  return text;
 }
+
+}  // namespace
 
 ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
     : archivePath(std::move(archivePath)), outputDir(std::move(outputDir)) {
@@ -69,15 +80,23 @@ std::string ZlibHelper::currentItem() const {
 }
 
 void ZlibHelper::unzip() {
+  const std::wstring outDir = platform::ToWide(outputDir);
+  // What the items declare must fit before anything is written; an item that then writes more
+  // than it declared is stopped by the archive layer.
+  uint64_t available = 0;
+  if (archive::freeSpaceAt(outDir, available) && available < totalSize) {
+    throw archive::ArchiveException("Not enough free space: " + sizeText(totalSize) + " needed, " +
+                                    sizeText(available) + " free in " + outputDir);
+  }
   archive::CodecLibrary library(kCodecLibraryName);
-  archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
+  archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
   std::unique_ptr<ItemTracker> tracker;
   if (changeRecorder != nullptr) tracker = std::make_unique<ItemTracker>(*changeRecorder, itemPath);
   extractor.setChangeRecorder(tracker.get());
   extractor.setCancelFlag(&cancelRequested);
-  extractor.extract(platform::ToWide(archivePath), platform::ToWide(outputDir));
+  extractor.extract(platform::ToWide(archivePath), outDir);
 }
 
 void ZlibHelper::onProgress(uint64_t completed) {

@@ -2,6 +2,8 @@
 option(ZAZA_BUILD_TESTS "Build the test suite" ON)
 option(ZAZA_BUILD_BENCH "Build the benchmarks" ON)
 option(ZAZA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# The archive layer's workers share state: ThreadSanitizer checks it (the tsan preset).
+option(ZAZA_TSAN "Build with ThreadSanitizer" OFF)
 # Only the archive layer and its libFuzzer target, instrumented (clang).
 option(ZAZA_FUZZ "Build the archive fuzzer only" OFF)
 
@@ -36,6 +38,11 @@ endif()
 if(ZAZA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(ZAZA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(ZAZA_FUZZ)

@@ -43,6 +43,7 @@ function(zaza_test_environment out name)
     "LSAN_OPTIONS=suppressions=${ZAZA_SANITIZER_SUPPRESSIONS}:print_suppressions=0"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=second_deadlock_stack=1:exitcode=66"
     PARENT_SCOPE)
 endfunction()
 

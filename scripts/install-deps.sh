@@ -24,6 +24,8 @@ test_packages=(
   ccache clang libclang-rt-14-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl curl
   libgtest-dev xvfb xauth imagemagick zip
+  # bsdtar: the archive benchmark's second peer.
+  libarchive-tools
   g++-mingw-w64-i686-posix googletest wine wine32
   # Debian source packages fetched for the Windows build (the codec library, Qt for Windows;
   # Qt's QML module needs Python to build).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the plain build, then the build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the archive fuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the archive layer with ThreadSanitizer,
+# then a short run of the archive fuzzer,
 # then the 32-bit Windows build of the Qt-free parts with its tests under Wine. Exits non-zero
 # on any failure.
 set -euo pipefail
@@ -18,6 +19,14 @@ for preset in default asan; do
     status=1
   fi
 done
+
+# The archive layer's parallel extraction under ThreadSanitizer (its tests only).
+echo "=== tsan: configure, build and test the archive layer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+if ! ctest --preset tsan; then
+  status=1
+fi
 
 # A short libFuzzer run of the archive layer from the generated seeds (clang, AddressSanitizer).
 echo "=== fuzz: configure, build and run for 60 s"

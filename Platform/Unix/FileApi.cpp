@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -439,4 +440,20 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   SetLastError(error == EACCES && regular ? ERROR_SHARING_VIOLATION
                                           : platform::Win32ErrorFromErrno(error));
   return FALSE;
+}
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes) {
+  std::string native;
+  if (!NativePath(directoryName, native)) return FALSE;
+  struct statvfs status;
+  if (::statvfs(native.c_str(), &status) != 0) {
+    SetLastErrorForPath(native, errno);
+    return FALSE;
+  }
+  const ULONGLONG unit = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
+  if (freeBytesAvailableToCaller != nullptr) freeBytesAvailableToCaller->QuadPart = unit * status.f_bavail;
+  if (totalNumberOfBytes != nullptr) totalNumberOfBytes->QuadPart = unit * status.f_blocks;
+  if (totalNumberOfFreeBytes != nullptr) totalNumberOfFreeBytes->QuadPart = unit * status.f_bfree;
+  return TRUE;
 }

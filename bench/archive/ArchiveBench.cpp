@@ -1,10 +1,14 @@
-// Extraction speed of the archive layer against the 7-Zip command line (`7z x`) on the same
-// package, in the same run: about 200 MB over 2,000 files, half text that compresses and half
-// bytes that do not, zipped by `7z a -tzip`. Runs alternate; the ratio of the medians is printed
-// (target: at most 1.05).
+// Extraction speed of the archive layer's parallel extractor against the 7-Zip command line
+// (`7z x`) and libarchive's `bsdtar -xf` on the same package, in the same run: about 200 MB over
+// 2,000 files, half text that compresses and half bytes that do not, zipped by `7z a -tzip`.
+// Each round runs all three, in a rotating order; the ratios of the medians are printed
+// (targets: at most 0.70 x 7z x, at most 0.90 x bsdtar). The single-threaded extractor is timed
+// too, for reference. Then a package of one 150 MB item: how many progress reports per second
+// the parallel extractor gives while it unpacks (target: at least 10).
 //
 // Usage: ArchiveBench [work folder] [repetitions]
 #include "Archive/ArchiveExtractor.h"
+#include "Archive/ParallelExtractor.h"
 #include "Archive/CodecLibrary.h"
 #include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -91,15 +96,13 @@ int run(const std::string& command) {
 
 int main(int argc, char** argv) {
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "zaza-archive-bench";
-  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const int repetitions = argc > 2 ? std::max(7, std::atoi(argv[2])) : 9;
   const fs::path source = work / "source";
   const fs::path package = work / "package.zip";
-  const fs::path layerOut = work / "out-layer";
-  const fs::path toolOut = work / "out-7z";
   fs::remove_all(work);
   fs::create_directories(work);
 
-  std::printf("archive extraction: layer vs 7z x\n");
+  std::printf("archive extraction: parallel layer vs 7z x vs bsdtar -xf\n");
   uint64_t bytes = makeSource(source);
   if (run("cd '" + source.string() + "' && 7z a -tzip -bd '" + package.string() + "' . > /dev/null") != 0) return 1;
   fs::remove_all(source);
@@ -107,31 +110,71 @@ int main(int argc, char** argv) {
               fs::file_size(package) / 1e6);
 
   archive::CodecLibrary library(L"7z.dll");
-  std::vector<double> layerTimes, toolTimes;
+  enum Tool { kParallel, kSevenZip, kBsdtar, kSingle, kTools };
+  const char* const names[kTools] = {"parallel layer", "7z x", "bsdtar -xf", "single layer"};
+  std::vector<double> times[kTools];
+  unsigned workers = 0;
   // One untimed round first warms the page cache and the library.
   for (int round = 0; round <= repetitions; ++round) {
-    for (int turn = 0; turn < 2; ++turn) {
-      bool layer = (round + turn) % 2 == 0;  // alternate which goes first
-      const fs::path& out = layer ? layerOut : toolOut;
+    for (int turn = 0; turn < kTools; ++turn) {
+      const int tool = (round + turn) % kTools;  // rotate which goes first
+      const fs::path out = work / ("out-" + std::to_string(tool));
       fs::remove_all(out);
       ::sync();
       auto start = Clock::now();
-      if (layer) {
+      if (tool == kParallel) {
+        archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
+        extractor.extract(platform::ToWide(package.string()), platform::ToWide(out.string()));
+        workers = extractor.lastWorkers();
+      } else if (tool == kSingle) {
         archive::ArchiveExtractor extractor(library, archive::ArchiveFormat::Zip);
         extractor.extract(platform::ToWide(package.string()), platform::ToWide(out.string()));
-      } else if (run("7z x -y -bd -o'" + out.string() + "' '" + package.string() + "' > /dev/null") != 0) {
-        return 1;
+      } else if (tool == kSevenZip) {
+        if (run("7z x -y -bd -o'" + out.string() + "' '" + package.string() + "' > /dev/null") != 0) return 1;
+      } else {
+        fs::create_directories(out);
+        if (run("bsdtar -xf '" + package.string() + "' -C '" + out.string() + "'") != 0) return 1;
       }
       double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      if (round > 0) (layer ? layerTimes : toolTimes).push_back(seconds);
+      if (round > 0) times[tool].push_back(seconds);
+      fs::remove_all(out);
     }
   }
-  fs::remove_all(work);
 
-  double layerMedian = median(layerTimes), toolMedian = median(toolTimes);
-  std::printf("layer: median %.3f s, best %.3f s\n", layerMedian, *std::min_element(layerTimes.begin(), layerTimes.end()));
-  std::printf("7z x:  median %.3f s, best %.3f s\n", toolMedian, *std::min_element(toolTimes.begin(), toolTimes.end()));
-  double ratio = layerMedian / toolMedian;
-  std::printf("ratio layer / 7z x (median): %.3f (target <= 1.05)\n", ratio);
+  std::printf("%d paired rounds; parallel layer ran %u workers on %u cores\n", repetitions, workers,
+              std::thread::hardware_concurrency());
+  double medians[kTools];
+  for (int tool = 0; tool < kTools; ++tool) {
+    medians[tool] = median(times[tool]);
+    std::printf("%-15s median %.3f s, best %.3f s\n", names[tool], medians[tool],
+                *std::min_element(times[tool].begin(), times[tool].end()));
+  }
+  std::printf("ratio parallel layer / 7z x (median): %.3f (target <= 0.70)\n", medians[kParallel] / medians[kSevenZip]);
+  std::printf("ratio parallel layer / bsdtar -xf (median): %.3f (target <= 0.90)\n", medians[kParallel] / medians[kBsdtar]);
+  std::printf("ratio single layer / 7z x (median): %.3f\n", medians[kSingle] / medians[kSevenZip]);
+
+  // One large item: progress must keep moving while it is unpacked.
+  const fs::path single = work / "single";
+  fs::create_directories(single);
+  {
+    Random random{777};
+    std::string data = noise(150u * 1000 * 1000, random);
+    std::ofstream(single / "big.bin", std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+  }
+  const fs::path singlePackage = work / "single.zip";
+  if (run("cd '" + single.string() + "' && 7z a -tzip -bd '" + singlePackage.string() + "' . > /dev/null") != 0) return 1;
+  fs::remove_all(single);
+  std::vector<Clock::time_point> reports;
+  archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
+  extractor.setProgressHandler([&](uint64_t) { reports.push_back(Clock::now()); });
+  auto start = Clock::now();
+  extractor.extract(platform::ToWide(singlePackage.string()), platform::ToWide((work / "single-out").string()));
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // The reports between the first and the last, over the time between them.
+  double span = reports.size() > 1 ? std::chrono::duration<double>(reports.back() - reports.front()).count() : 0;
+  std::printf("one 150 MB item: %zu progress reports in %.3f s of unpacking (%.3f s in all): %.0f per second "
+              "(target >= 10)\n",
+              reports.size(), span, seconds, span > 0 ? (reports.size() - 1) / span : 0.0);
+  fs::remove_all(work);
   return 0;
 }

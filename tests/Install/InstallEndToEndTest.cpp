@@ -7,15 +7,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
 #include "Platform/Command.h"
+#include "tests/Archive/ZipWriter.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/TempDir.h"
 
@@ -486,6 +491,113 @@ TEST_F(InstallFailure, DamagedItemIsToldInTheUsersLanguageWithThePathInItsOwnCha
   EXPECT_NE(out.find("|" + folder + "/data/b.bin (CRC Failed, 0x80004005)\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
+}
+
+// Every entry below `root` with its type, mode and content: what must not change.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  struct stat status;
+  ::lstat(root.c_str(), &status);
+  entries["."] = std::to_string(status.st_mode);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    ::lstat(entry.path().c_str(), &status);
+    std::string value = std::to_string(status.st_mode);
+    if (S_ISREG(status.st_mode)) value += ":" + ReadFile(entry.path());
+    entries[fs::relative(entry.path(), root).string()] = value;
+  }
+  return entries;
+}
+
+TEST_F(InstallFailure, PackageDeclaringMoreThanTheDiskHoldsIsRefusedBeforeUnpacking) {
+  // Items of a few bytes that each declare almost 4 GiB, more in all than the disk has free.
+  struct statvfs disk;
+  ASSERT_EQ(::statvfs(root.path().c_str(), &disk), 0);
+  const uint64_t available = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  const uint64_t perItem = 0xFFFFFF00u;
+  std::string zip;
+  std::string central;
+  const size_t items = static_cast<size_t>(available / perItem + 2);
+  for (size_t i = 0; i < items; ++i) {
+    const std::string name = "big" + std::to_string(i) + ".bin";
+    auto put16 = [](std::string& out, uint32_t value) { out.append({static_cast<char>(value), static_cast<char>(value >> 8)}); };
+    auto put32 = [&](std::string& out, uint32_t value) { put16(out, value & 0xFFFF), put16(out, value >> 16); };
+    const uint32_t offset = static_cast<uint32_t>(zip.size());
+    put32(zip, 0x04034b50), put16(zip, 20), put16(zip, 0), put16(zip, 8), put16(zip, 0), put16(zip, 0x5421);
+    put32(zip, 0), put32(zip, 2), put32(zip, static_cast<uint32_t>(perItem)), put16(zip, static_cast<uint32_t>(name.size())), put16(zip, 0);
+    zip += name + std::string("\x03\x00", 2);
+    put32(central, 0x02014b50), put16(central, 20), put16(central, 20), put16(central, 0), put16(central, 8);
+    put16(central, 0), put16(central, 0x5421), put32(central, 0), put32(central, 2), put32(central, static_cast<uint32_t>(perItem));
+    put16(central, static_cast<uint32_t>(name.size())), put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0);
+    put32(central, 0x20), put32(central, offset);
+    central += name;
+    if (i + 1 == items) {
+      const uint32_t at = static_cast<uint32_t>(zip.size());
+      zip += central;
+      put32(zip, 0x06054b50), put16(zip, 0), put16(zip, 0), put16(zip, static_cast<uint32_t>(items));
+      put16(zip, static_cast<uint32_t>(items)), put32(zip, static_cast<uint32_t>(central.size())), put32(zip, at), put16(zip, 0);
+    }
+  }
+  fs::remove(work / "Resources/Zaza Zivezuva.zip");
+  WriteFile(work / "Resources/Zaza Zivezuva.zip", zip);
+  const fs::path dir = root.path() / "target";
+  fs::create_directories(dir);
+  UseDocuments("root.sigBtnCustomInstallClicked()", dir.string());
+  const auto before = Snapshot(root.path());
+
+  int status = -1;
+  std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
+  EXPECT_EQ(status, 0) << out;
+  // The user's sentence, then the folder with what it needs and what it has.
+  EXPECT_NE(out.find("|There is not enough free space on the disk. Free some space or choose another folder, "
+                     "then try again.|" + dir.string() + " ("),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" bytes) needed, "), std::string::npos) << out;
+  EXPECT_NE(out.find(" bytes) free)"), std::string::npos) << out;
+  EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_empty(dir));
+  auto after = Snapshot(root.path());
+  for (auto entry = after.begin(); entry != after.end();) {
+    // The run's own output and the isolated home it writes its log and settings to.
+    bool own = entry->first.rfind("home", 0) == 0 || entry->first == "run.txt" || entry->first.rfind("work/Logs", 0) == 0;
+    entry = own ? after.erase(entry) : std::next(entry);
+  }
+  auto expected = before;
+  for (auto entry = expected.begin(); entry != expected.end();) {
+    bool own = entry->first.rfind("home", 0) == 0 || entry->first == "run.txt" || entry->first.rfind("work/Logs", 0) == 0;
+    entry = own ? expected.erase(entry) : std::next(entry);
+  }
+  EXPECT_EQ(after, expected);
+  std::string value;
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+}
+
+TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
+  // The package has a folder "locales"; in the chosen folder, an earlier installation (its list
+  // is there, so the installer uses the folder itself), that name is a link to elsewhere.
+  const fs::path elsewhere = root.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  WriteFile(elsewhere / "mine.txt", "not the installer's");
+  fs::permissions(elsewhere, fs::perms(0755));
+  const fs::path dir = root.path() / "target";
+  fs::create_directories(dir);
+  fs::create_directory_symlink(elsewhere, dir / "locales");
+  WriteFile(dir / "Uninstall.xml", "");
+  const auto before = Snapshot(elsewhere);
+
+  UseDocuments("root.sigBtnCustomInstallClicked()", dir.string());
+  int status = -1;
+  std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|Refusing to write through a link: " +
+                     (dir / "locales").string()),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
+  EXPECT_EQ(Snapshot(elsewhere), before);
+  EXPECT_TRUE(fs::is_symlink(dir / "locales"));
+  std::string value;
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Extracts every item of an archive on several workers at once: each opens the archive on its
+// own and unpacks a share of the items, the shares balanced by unpacked size.
+#pragma once
+
+#include "Archive/ArchiveOpener.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace archive {
+
+class ParallelExtractor : public ArchiveOpener {
+ public:
+  // Never more workers than this: past it the disk, not the cores, sets the pace.
+  static constexpr unsigned kMaxWorkers = 4;
+  // Below this many unpacked bytes one worker does it all: starting more costs more than it saves.
+  static constexpr uint64_t kSmallArchive = 4u << 20;
+
+  ParallelExtractor(const CodecLibrary& library, const ArchiveFormat& format);
+
+  // 0 (the default): one per core up to kMaxWorkers, one for a small or single-file archive.
+  // Otherwise exactly that many (capped by kMaxWorkers and the number of files).
+  void setWorkers(unsigned workers) { requestedWorkers_ = workers; }
+
+  // Every item into `outDir`; existing files are replaced. The slots see what ArchiveExtractor's
+  // do, one call at a time: the progress slot the bytes completed by all workers together,
+  // never going back and ending at exactly the sum of the item sizes, also inside large items;
+  // the file slot each file's name before it is created. The first failing item stops all
+  // workers; its message, as ArchiveExtractor words it, is the ArchiveException raised.
+  void extract(const std::wstring& archivePath, const std::wstring& outDir) const;
+
+  // How many workers the last extract() ran.
+  unsigned lastWorkers() const { return lastWorkers_; }
+
+  struct Item {
+    uint32_t index;
+    uint64_t size;
+  };
+  // Items (files only) over `workers` lists, largest first to the least loaded list; each list
+  // in index order.
+  static std::vector<std::vector<uint32_t>> partition(std::vector<Item> items, unsigned workers);
+
+ private:
+  unsigned requestedWorkers_ = 0;
+  mutable unsigned lastWorkers_ = 0;
+};
+
+}  // namespace archive
