@@ -10,6 +10,8 @@ struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
 typedef unsigned short USHORT;
 typedef LONG_PTR LPARAM;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LRESULT;
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -58,6 +60,15 @@ typedef struct _browseinfoW {
 #define BIF_DONTGOBELOWDOMAIN 0x00000002
 #define BIF_EDITBOX 0x00000010
 #define BIF_NEWDIALOGSTYLE 0x00000040
+
+// The browser's callback: BFFM_INITIALIZED once the dialog exists; it may then send the dialog
+// BFFM_SETSELECTIONW (wParam TRUE, lParam a wide path) to open it at that folder.
+#define WM_USER 0x0400
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONW (WM_USER + 103)
+
+// Only the folder browser's BFFM_SETSELECTIONW is understood here; anything else returns 0.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Modal folder chooser (Qt's directory dialog; needs a running QApplication). Null when the user
 // cancels. Built into the platform_qt library, which only the installer links.

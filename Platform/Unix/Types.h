@@ -48,6 +48,7 @@ typedef HINSTANCE HMODULE;
 #endif
 
 #define WINAPI
+#define CALLBACK
 #define MAX_PATH 260
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 

@@ -30,6 +30,9 @@ Window {
 
     // Set by the installer; edited by the user in the directory field.
     property string install_dir: ""
+    // Where the installation goes, set by the installer as the field changes: a folder of the
+    // user's own gets a product folder inside it, shown before the install starts.
+    property string install_target: ""
     property bool createshortcuts: true
     // False once an installation runs: the install button stays inactive.
     property bool btn_be_enabled: true
@@ -185,6 +188,16 @@ Window {
                         tint: browseButton.highlighted ? root.brand : root.textMain
                     }
                 }
+            }
+
+            Text {
+                objectName: "text_install_target"
+                width: parent.width
+                elide: Text.ElideMiddle
+                visible: root.install_target.length > 0 && root.install_target !== root.install_dir
+                text: "\u2192 " + root.install_target
+                color: root.textDim
+                font.pixelSize: 12
             }
 
             Item { width: 1; height: 6 }

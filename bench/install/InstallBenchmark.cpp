@@ -73,7 +73,15 @@ void StopProducts(const fs::path& home) {
     auto first = line.find('\t');
     auto second = line.find('\t', first + 1);
     if (first != std::string::npos && second != std::string::npos) {
-      Shell("kill " + line.substr(first + 1, second - first - 1) + " 2>/dev/null");
+      const std::string pid = line.substr(first + 1, second - first - 1);
+      Shell("kill " + pid + " 2>/dev/null");
+      // The product holds the instance key until it has ended: the next install must not start
+      // before, or it would stop at the running-product alert.
+      for (int wait = 0; wait < 200; ++wait) {
+        const std::string state = Read("/proc/" + pid + "/stat");
+        if (state.empty() || state.find(") Z") != std::string::npos) break;
+        Shell("sleep 0.02");
+      }
     }
   }
   fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");

@@ -19,13 +19,33 @@ wchar_t StoredUnit(PCIDLIST_ABSOLUTE list, size_t index) {
               sizeof unit);
   return unit;
 }
+// The dialog being set up: its handle for the callback, and the folder it opens at.
+struct BrowseDialog {};
+thread_local BrowseDialog* openingDialog = nullptr;
+thread_local QString startFolder;
 }  // namespace
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  if (openingDialog == nullptr || window != reinterpret_cast<HWND>(openingDialog)) return 0;
+  if (message == BFFM_SETSELECTIONW && lParam != 0) {
+    startFolder = QString::fromWCharArray(reinterpret_cast<const wchar_t*>(lParam));
+    return 1;
+  }
+  return 0;
+}
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
   const QString title = info != nullptr && info->lpszTitle != nullptr
                             ? QString::fromWCharArray(info->lpszTitle)
                             : QString();
-  const QString folder = QFileDialog::getExistingDirectory(nullptr, title, QString(),
+  BrowseDialog dialog;
+  startFolder.clear();
+  if (info != nullptr && info->lpfn != nullptr) {
+    openingDialog = &dialog;
+    info->lpfn(reinterpret_cast<HWND>(&dialog), BFFM_INITIALIZED, 0, info->lParam);
+    openingDialog = nullptr;
+  }
+  const QString folder = QFileDialog::getExistingDirectory(nullptr, title, startFolder,
                                                            QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return nullptr;
 
