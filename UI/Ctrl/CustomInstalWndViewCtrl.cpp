@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include "Framework/StdoutLine.h"
 #include "Install/InstallSettings.h"
@@ -179,6 +181,12 @@ void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
   auto* helper = static_cast<ZlibHelper*>(pointer);
   if (helper == nullptr) return;
   std::string failure = sequence.Unpack(*helper);
+  // A close question still open holds the post-install step until the user answers it: a stop
+  // answered after the last item still rolls back.
+  while (failure.empty() && askingToStop && !sequence.StopRequested()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (failure.empty() && sequence.StopRequested()) failure = "Cancelled";
   if (failure.empty()) {
     if (!sequence.ClaimCompletion()) return;
     failure = CompleteInstall();
@@ -221,15 +229,16 @@ bool CustomInstalWndViewCtrl::AllowWindowClose() {
       box.addButton(QString::fromStdString(alertYesText), QMessageBox::YesRole);
   box.addButton(QString::fromStdString(alertNoText), QMessageBox::NoRole);
   box.exec();
-  askingToStop = false;
   const bool stop = box.clickedButton() == yes;
+  // The stop is set before the held worker goes on.
+  if (stop) sequence.Stop(true);
+  askingToStop = false;
   if (!stop) {
     // Completed while the question was open: the windows it would have closed go now.
     const bool completed = !sequence.Running() && InstallSequence::Completed();
     if (completed) QCoreApplication::quit();
     return completed;
   }
-  sequence.Stop(true);
   // The worker stops at the codec library's next call and rolls back before it ends.
   if (worker.joinable()) worker.join();
   QCoreApplication::quit();

@@ -2,6 +2,7 @@
 // the end, the alert message box; it also runs the installation started from either window.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,7 +75,8 @@ class CustomInstalWndViewCtrl {
   std::thread worker;
   std::mutex failureMutex;
   std::string pendingFailure;
-  bool askingToStop = false;
+  // Set while the close question is open (GUI thread), read by the worker.
+  std::atomic<bool> askingToStop{false};
 };
 
 // Controllers in creation order; created by the component's start hook.

@@ -383,7 +383,7 @@ TEST_F(Transaction, KillAtAnyPointThenStartAgain) {
 
   const int kPoints = 10;
   for (int point = 0; point < kPoints; ++point) {
-    const uint64_t threshold = total * point / kPoints;
+    const uint64_t threshold = total * point / (kPoints + 1);
     const std::string before = Picture();
     Documents("root.sigBtnCustomInstallClicked()", target.string());
     const fs::path program = InstallerProgram();
@@ -407,8 +407,16 @@ TEST_F(Transaction, KillAtAnyPointThenStartAgain) {
       }
       return sum;
     };
+    // The installer is held still while the test looks, so that it cannot finish between the
+    // look and the kill.
     ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return fs::exists(target / ".zaza-install-journal") && written() >= threshold; },
+        [&] {
+          kill(child, SIGSTOP);
+          waitpid(child, nullptr, WUNTRACED);
+          if (fs::exists(target / ".zaza-install-journal") && written() >= threshold) return true;
+          kill(child, SIGCONT);
+          return false;
+        },
         std::chrono::seconds(60)))
         << "point " << point;
     kill(child, SIGKILL);
