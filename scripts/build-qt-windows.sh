@@ -26,7 +26,7 @@ bash "$here/install-deps.sh"
 start=$(date +%s)
 mkdir -p "$work"
 
-# The -posix compilers (std::thread) under the plain cross names Qt's win32-g++ spec calls;
+# The -posix compilers (std::thread) under the plain cross names Qt's win32-g++ make configuration calls;
 # through ccache of the work folder's own so a restarted build is fast.
 tools=$work/toolchain
 mkdir -p "$tools"

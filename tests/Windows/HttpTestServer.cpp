@@ -90,12 +90,12 @@ void Handle(const httplib::Request& request, httplib::Response& response) {
     response.set_redirect("HTTP://127.0.0.1/bytes/5");
   } else if (request.method == "GET" &&
              std::regex_match(path, match, std::regex(R"(/lengths/([0-9,/]+))"))) {
-    std::string spec = match[1].str();
-    size_t size = std::strtoul(spec.substr(spec.find_last_of(",/") + 1).c_str(), nullptr, 10);
-    for (size_t begin = 0; begin <= spec.size();) {
-      size_t end = spec.find('/', begin);
-      if (end == std::string::npos) end = spec.size();
-      response.headers.emplace("Content-Length", spec.substr(begin, end - begin));
+    std::string lengths = match[1].str();
+    size_t size = std::strtoul(lengths.substr(lengths.find_last_of(",/") + 1).c_str(), nullptr, 10);
+    for (size_t begin = 0; begin <= lengths.size();) {
+      size_t end = lengths.find('/', begin);
+      if (end == std::string::npos) end = lengths.size();
+      response.headers.emplace("Content-Length", lengths.substr(begin, end - begin));
       begin = end + 1;
     }
     response.body = Pattern(size);

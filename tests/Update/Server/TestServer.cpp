@@ -100,13 +100,13 @@ void AddRoutes(httplib::Server& server) {
   // one field "5,100" (the last number is the body's size).
   server.Get(R"(/lengths/([0-9,/ ]+))", [](const httplib::Request& request,
                                           httplib::Response& response) {
-    std::string spec = request.matches[1].str();
-    size_t size = std::strtoul(spec.substr(spec.find_last_of(",/") + 1).c_str(), nullptr, 10);
+    std::string lengths = request.matches[1].str();
+    size_t size = std::strtoul(lengths.substr(lengths.find_last_of(",/") + 1).c_str(), nullptr, 10);
     size_t begin = 0;
-    while (begin <= spec.size()) {
-      size_t end = spec.find('/', begin);
-      if (end == std::string::npos) end = spec.size();
-      response.headers.emplace("Content-Length", spec.substr(begin, end - begin));
+    while (begin <= lengths.size()) {
+      size_t end = lengths.find('/', begin);
+      if (end == std::string::npos) end = lengths.size();
+      response.headers.emplace("Content-Length", lengths.substr(begin, end - begin));
       begin = end + 1;
     }
     response.body.assign(size, 'x');
