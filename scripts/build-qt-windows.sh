@@ -58,16 +58,21 @@ echo "qtdeclarative: $qtdeclarative"
 if [ ! -f "$work/qtbase.done" ]; then
   mkdir -p "$work/build-qtbase"
   cd "$work/build-qtbase"
-  if [ ! -f Makefile ]; then
-    # Debian's source lacks the non-free wintab.h: no tablet events. Quick draws with its
-    # software renderer: no OpenGL.
-    "$qtbase/configure" -prefix "$prefix" \
-      -xplatform win32-g++ -device-option CROSS_COMPILE=i686-w64-mingw32- \
-      -static -static-runtime -release -no-opengl -opensource -confirm-license \
-      -nomake examples -nomake tests \
-      -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype \
-      -no-feature-tabletevent -no-dbus -no-icu -no-fontconfig -no-sql-odbc -no-sql-psql -no-sql-mysql \
-      -silent
+  # Debian's source lacks the non-free wintab.h (no tablet events) and the bundled SQLite (no
+  # SQL drivers; nothing here stores data in SQL). Quick draws with its software renderer: no
+  # OpenGL.
+  options=(-prefix "$prefix"
+    -xplatform win32-g++ -device-option CROSS_COMPILE=i686-w64-mingw32-
+    -static -static-runtime -release -no-opengl -opensource -confirm-license
+    -nomake examples -nomake tests
+    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype
+    -no-feature-tabletevent -no-dbus -no-icu -no-fontconfig
+    -no-sql-sqlite -no-sql-odbc -no-sql-psql -no-sql-mysql
+    -silent)
+  # Configured again when the options change; the compiler cache keeps that cheap.
+  if [ ! -f Makefile ] || [ "$(cat configured-with 2>/dev/null)" != "${options[*]}" ]; then
+    "$qtbase/configure" "${options[@]}"
+    printf '%s' "${options[*]}" > configured-with
   fi
   make -j"$jobs"
   make install
