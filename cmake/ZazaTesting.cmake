@@ -23,12 +23,34 @@ include(GoogleTest)
 
 set(ZAZA_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp)
 
+# Qt's offscreen platform on Windows takes its fonts from one folder (QT_QPA_FONTDIR), not from
+# the system: the Windows tests get the build machine's files of the families the windows name
+# (UI/View/WindowLanguage.cpp), linked into one folder.
+if(WIN32 AND ZAZA_WITH_QT)
+  set(ZAZA_TEST_FONT_DIR ${CMAKE_BINARY_DIR}/test-fonts)
+  file(GLOB _zaza_fonts
+    /usr/share/fonts/truetype/noto/NotoSans-*.ttf
+    /usr/share/fonts/truetype/noto/NotoSansArabic-*.ttf
+    /usr/share/fonts/truetype/noto/NotoNaskhArabic-*.ttf
+    /usr/share/fonts/truetype/noto/NotoNastaliqUrdu-*.ttf
+    /usr/share/fonts/truetype/noto/NotoSansDevanagari-*.ttf
+    /usr/share/fonts/truetype/noto/NotoSansThai-*.ttf
+    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  file(MAKE_DIRECTORY ${ZAZA_TEST_FONT_DIR})
+  foreach(font IN LISTS _zaza_fonts)
+    get_filename_component(name ${font} NAME)
+    file(CREATE_LINK ${font} ${ZAZA_TEST_FONT_DIR}/${name} SYMBOLIC)
+  endforeach()
+endif()
+
 # Environment of one test run; HOME is per test executable.
 function(zaza_test_environment out name)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   set(tmp ${CMAKE_BINARY_DIR}/test-tmp)
   file(MAKE_DIRECTORY ${home} ${tmp})
-  set(${out}
+  set(vars
     "QT_QPA_PLATFORM=offscreen"
     "QT_QUICK_BACKEND=software"
     "XDG_RUNTIME_DIR=${ZAZA_TEST_RUNTIME_DIR}"
@@ -43,8 +65,11 @@ function(zaza_test_environment out name)
     "LSAN_OPTIONS=suppressions=${ZAZA_SANITIZER_SUPPRESSIONS}:print_suppressions=0"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "TSAN_OPTIONS=second_deadlock_stack=1:exitcode=66"
-    PARENT_SCOPE)
+    "TSAN_OPTIONS=second_deadlock_stack=1:exitcode=66")
+  if(ZAZA_TEST_FONT_DIR)
+    list(APPEND vars "QT_QPA_FONTDIR=${ZAZA_TEST_FONT_DIR}")
+  endif()
+  set(${out} "${vars}" PARENT_SCOPE)
 endfunction()
 
 # zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s] [PROPERTIES name value ...]
