@@ -16,8 +16,13 @@ source "$(dirname "$0")/WineChecks.sh"
 # A Windows path as a Linux one.
 unix_path() { "$run" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 key='HKCU\Software\Zaza Zivezuva'
-value() {  # value <name>: a value of the record, or nothing
-  "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"
+value() {  # value <name>: a string of the record, or nothing; exported by regedit (UTF-16), as
+  # reg.exe prints in the console's code page, which lacks most of the folder's characters.
+  local file="$work/record.reg"
+  rm -f "$file"
+  "$run" regedit /e "$(windows_path "$file")" "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva" >/dev/null 2>&1 || true
+  [ -f "$file" ] || return 0
+  iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | sed -n "s/^\"$1\"=\"\(.*\)\"$/\1/p" | sed 's/\\\\/\\/g'
 }
 # A .lnk file: its header size (0x4C), then the shell link class id
 # 00021401-0000-0000-C000-000000000046 as stored.
@@ -80,9 +85,11 @@ QML
 
 echo "--- install"
 status=0
-(cd "$work" && QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+# Qt writes a windowed program's messages (the documents' progress lines) to the debugger unless
+# told to use standard error.
+(cd "$work" && QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QT_FORCE_STDERR_LOGGING=1 \
   DAZI_ZAR_ADOR="$(windows_path "$work/qml/")" \
-  timeout 300 "$run" "$(windows_path "$installer/ZazaZivezuvaInstall.exe")" > "$work/install.txt" 2>&1) \
+  timeout 180 "$run" "$(windows_path "$installer/ZazaZivezuvaInstall.exe")" > "$work/install.txt" 2>&1) \
   || status=$?
 cat "$work/install.txt"
 check "installer exit status" test "$status" -eq 0
