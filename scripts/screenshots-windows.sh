@@ -26,7 +26,8 @@ export WINEPREFIX=$root/build/mingw/wineprefix-shots WINEARCH=win32 WINEDEBUG=-a
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export HOME=$root/build/mingw/wine-home-shots
 mkdir -p "$HOME"
-export QT_QPA_PLATFORM=windows QT_QUICK_BACKEND=software LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
+# Wine hands WINEQT_* to Windows programs as QT_* (it keeps QT_* for itself).
+export WINEQT_QPA_PLATFORM=windows WINEQT_QUICK_BACKEND=software LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
 program=$(windows_path "$root/build/mingw/test-bin/ui_window_shots.exe")
 stage=$(windows_path "$root/build/mingw/stage")
 xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
