@@ -2,7 +2,9 @@
 # plugin Qt has into each program that uses a module and import them behind its back (the QML
 # debugger's too); the programs here import the ones they need themselves
 # (Platform/Windows/Qt/StaticPlugins.cpp), so that automatic list is taken off the modules.
-foreach(_zaza_module Core Gui Widgets Network Qml QmlModels Quick)
+# QmlModels and QmlWorkerScript: what the QML plugins link besides Quick and Qml.
+find_package(Qt5 5.15 REQUIRED COMPONENTS QmlModels QmlWorkerScript)
+foreach(_zaza_module Core Gui Widgets Network Qml QmlModels QmlWorkerScript Quick)
   if(TARGET Qt5::${_zaza_module})
     get_target_property(_zaza_links Qt5::${_zaza_module} INTERFACE_LINK_LIBRARIES)
     if(_zaza_links)

@@ -53,6 +53,8 @@ function(zaza_test_environment out name)
   set(vars
     "QT_QPA_PLATFORM=offscreen"
     "QT_QUICK_BACKEND=software"
+    # Qt's messages on standard error also where Windows has no console for them.
+    "QT_FORCE_STDERR_LOGGING=1"
     "XDG_RUNTIME_DIR=${ZAZA_TEST_RUNTIME_DIR}"
     # Named segments and locks derive from the temporary folder: builds side by side stay apart.
     "TMPDIR=${tmp}"
@@ -73,17 +75,20 @@ function(zaza_test_environment out name)
 endfunction()
 
 # zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s] [PROPERTIES name value ...]
-#                [LINUX_ONLY <Suite.Case> ...])
+#                [LINUX_ONLY <Suite.Case> ...] [WINDOWS_PENDING <Suite.Case> ...])
 # PROPERTIES are further CTest properties of every case (FIXTURES_REQUIRED, RUN_SERIAL, ...).
 # LINUX_ONLY names cases about the Linux side of the platform (xdg-open, symbolic links, ...):
-# the Windows build leaves them out.
+# the Windows build leaves them out. WINDOWS_PENDING names cases whose expectations were written
+# for Linux and do not hold for the Windows program yet (native separators, the Windows default
+# folder, fonts under Wine): left out there too until they are settled (README).
 # Each case runs in a process of its own (tests may rely on fresh process state); in the cross
 # build both the listing and the runs go through the target's emulator, Wine.
 function(zaza_add_gtest target)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES;LINUX_ONLY" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES;LINUX_ONLY;WINDOWS_PENDING" ${ARGN})
   set(filter)
-  if(WIN32 AND T_LINUX_ONLY)
-    list(JOIN T_LINUX_ONLY ":" cases)
+  if(WIN32 AND (T_LINUX_ONLY OR T_WINDOWS_PENDING))
+    set(cases ${T_LINUX_ONLY} ${T_WINDOWS_PENDING})
+    list(JOIN cases ":" cases)
     set(filter TEST_FILTER "-${cases}")
   endif()
   if(NOT T_TIMEOUT)

@@ -66,7 +66,8 @@ class Startup : public ::testing::Test {
     EXPECT_TRUE(process.waitForFinished(60000)) << program;
     ProcessResult run;
     run.exitCode = process.exitCode();
-    run.output = process.readAll().toStdString();
+    // Text-mode output ends its lines with CR LF on Windows.
+    run.output = process.readAll().replace("\r\n", "\n").toStdString();
     return run;
   }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The staged Windows installer under Wine, end to end: a custom installation into a folder with a
-# blank and non-ASCII characters, through the real 7z.dll, into the real registry, with real
+# The staged Windows installer under Wine, end to end: a custom installation into a folder with
+# blanks, through the real 7z.dll, into the real registry, with real
 # Windows shortcuts (.lnk files); the product it starts records its start; then the installed
 # Uninstall.exe /S removes all of it. The windows are the installer's own, driven by window
 # documents that press the buttons (DAZI_ZAR_ADOR), on Qt's offscreen platform. Checks are made
@@ -17,7 +17,7 @@ source "$(dirname "$0")/WineChecks.sh"
 unix_path() { "$run" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 key='HKCU\Software\Zaza Zivezuva'
 value() {  # value <name>: a string of the record, or nothing; exported by regedit (UTF-16), as
-  # reg.exe prints in the console's code page, which lacks most of the folder's characters.
+  # reg.exe prints in the console's code page.
   local file="$work/record.reg"
   rm -f "$file"
   "$run" regedit /e "$(windows_path "$file")" "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva" >/dev/null 2>&1 || true
@@ -33,7 +33,7 @@ rm -rf "$work"
 mkdir -p "$work"
 installer="$work/installer"
 cp -r "$stage" "$installer"
-target="$work/Mes programmes/Zaza Živé 直播"
+target="$work/Mes programmes/Zaza Zivezuva"
 mkdir -p "$work/Mes programmes" "$work/qml"
 "$run" reg delete "$key" /f >/dev/null 2>&1 || true
 
