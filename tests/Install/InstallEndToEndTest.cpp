@@ -19,9 +19,9 @@
 
 #include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Archive/ZipWriter.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/TempDir.h"
 
@@ -120,10 +120,10 @@ class InstallEndToEnd : public ::testing::Test {
     for (const char* entry : {"QML", "Locale", "Zaza Zivezuva.zip"}) {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
   }
 
   void TearDown() override {
@@ -366,10 +366,10 @@ TEST_F(InstallEndToEnd, InstalledUninstallerRemovesWhatTheInstallerPutAndNothing
   WriteFile(dir / "my settings.ini", "the user's own");
 
   // Started as the start-menu shortcut starts it: from its own folder.
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   int uninstallStatus = testsupport::RunCommand(
       "cd \"" + dir.string() + "\" && ./Uninstall.exe /S", root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   std::string uninstallOut = ReadFile(root.path() / "uninstall.txt");
   EXPECT_EQ(uninstallStatus, 0);
   EXPECT_NE(uninstallOut.find("Delete Install Dir Sucess!"), std::string::npos) << uninstallOut;

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
@@ -126,10 +126,10 @@ class Transaction : public ::testing::Test {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
     UsePackage(StageDir() / "Resources" / "Zaza Zivezuva.zip");
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
     // Reading the record makes the store's folder and lock file (the installer reads it at
     // every start): part of the picture before.
     RecordedDir();
@@ -456,10 +456,10 @@ TEST_F(Transaction, ForeignFolderGetsAProductFolderAndKeepsTheUsersFiles) {
   EXPECT_EQ(RecordedDir(), product.string());
   WaitForProductAndStop();
 
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   testsupport::RunCommand("cd \"" + product.string() + "\" && ./Uninstall.exe /S",
                           root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   testsupport::WaitFor([&] { return !fs::exists(product / "Uninstall.exe"); });
   for (const char* file : {"data/photo.jpg", "notes.txt"}) {
     EXPECT_TRUE(fs::exists(mine / file)) << file << "\n" << ReadFile(root.path() / "uninstall.txt");
@@ -576,7 +576,7 @@ TEST_F(Transaction, BlankFolderIsRefusedAndRelativeIsMadeAbsolute) {
 TEST_F(Transaction, UnwritableRegistryStoreRollsBack) {
   // The store's folder cannot be made: its parent is a file (this holds even for root).
   WriteFile(home / "config-file", "not a folder");
-  platform::SetEnvironment("XDG_CONFIG_HOME", (home / "config-file").c_str());
+  testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / "config-file").c_str());
   const std::string before = Picture();
   Documents("root.sigBtnCustomInstallClicked()", target.string());
   int status = -1;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/TempDir.h"
 
@@ -75,9 +75,9 @@ class Distribution : public ::testing::Test {
   void SetUp() override {
     home = root.path() / "home";
     fs::create_directories(home);
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
   }
 
   void TearDown() override {
@@ -100,11 +100,11 @@ class Distribution : public ::testing::Test {
                               const std::string& environment = "") {
     fs::path documents = root.path() / "qml";
     MakeFile(documents / "QuickInstallWndView.qml", kQuickInstallDocument);
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
     status = RunCommand("cd \"" + folder.string() + "\" && " + environment + " timeout 300 \"" +
                             program.string() + "\"",
                         root.path() / "run.txt");
-    platform::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
     return ReadFile(root.path() / "run.txt");
   }
 

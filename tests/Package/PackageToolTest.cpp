@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/TempDir.h"
@@ -66,9 +66,9 @@ class PackageTool : public ::testing::Test {
     fs::create_directories(product);
     home = root.path() / "home";
     fs::create_directories(home);
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
   }
 
   void TearDown() override {
@@ -251,10 +251,10 @@ Window {
     Timer { interval: 100; running: root.visible; onTriggered: root.sigBtnQuickInstallClicked() }
 }
 )");
-  platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+  testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
   int status = RunCommand("cd \"" + installer.string() + "\" && timeout 300 ./ZazaZivezuvaInstall",
                           root.path() / "install.txt");
-  platform::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
+  testsupport::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
   std::string out = ReadFile(root.path() / "install.txt");
   ASSERT_EQ(status, 0) << out;
 
@@ -275,9 +275,9 @@ Window {
   EXPECT_EQ(value, dir.string());
 
   // "/S": silent where the uninstaller asks first; started as its shortcut starts it.
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   status = RunCommand("cd \"" + dir.string() + "\" && ./Uninstall.exe /S", root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   std::string uninstallOut = ReadFile(root.path() / "uninstall.txt");
   EXPECT_EQ(status, 0) << uninstallOut;
   EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(dir / "Uninstall.exe"); }))

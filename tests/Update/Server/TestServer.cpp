@@ -1,6 +1,6 @@
 #include "tests/Update/Server/TestServer.h"
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 
 #include <httplib.h>
 
@@ -124,7 +124,7 @@ std::string ChunkedBody() {
 void ClearProxyEnvironment() {
   for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
                            "all_proxy", "ALL_PROXY"}) {
-    platform::SetEnvironment(name, nullptr);
+    testsupport::SetEnvironment(name, nullptr);
   }
 }
 
