@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Command.h"
 #include "Platform/Windows.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Lines.h"
 #include "tests/Support/TempDir.h"
@@ -203,7 +203,7 @@ TEST_F(RemovalTest, JunctionsAreRemovedAsThemselvesNeverEntered) {
   auto junction = [&](const fs::path& at) {
     std::string command = "mklink /J \"" + at.string() + "\" \"" + (Outside() / "tree").string() +
                           "\" > NUL 2>&1";
-    return platform::RunShellCommand(command.c_str()) == 0 && fs::exists(at / "inner.txt");
+    return testsupport::RunShellCommand(command.c_str()) == 0 && fs::exists(at / "inner.txt");
   };
   if (!junction(At("plugins/junction")) || !junction(At("linked"))) {
     GTEST_SKIP() << "the command interpreter makes no junctions here";
