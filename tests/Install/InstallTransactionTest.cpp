@@ -16,57 +16,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
 #include "tests/Support/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testsupport::JsString;
 using testsupport::ReadFile;
 using testsupport::Snapshot;
 using testsupport::SnapshotOptions;
+using testsupport::StageDir;
 using testsupport::WriteFile;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
-
-fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
-
-std::string JsString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+const std::string& kRecordKey = product::kRecordKeyPath;
 
 // The quick window starts a custom installation; the custom window installs into `dir` and,
 // with `closeAt` >= 0, closes itself once the progress reaches that ratio (a user closing the
 // window while it installs).
 std::string QuickDocument(const std::string& actions) {
-  return R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    width: 240; height: 120
-    property bool createshortcuts: true
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    onActiveChanged: if (active) console.log("quick window active")
-    Timer {
-        interval: 100; running: root.visible
-        onTriggered: { console.log("shown"); )" + actions + R"( }
-    }
-}
-)";
+  return testsupport::QuickWindowDocument("console.log(\"shown\"); " + actions,
+                                          "    onActiveChanged: if (active) console.log(\"quick window active\")\n");
 }
 
 std::string CustomDocument(const std::string& dir, double closeAt) {
@@ -163,7 +140,8 @@ class Transaction : public ::testing::Test {
     out << "[registry] key=" << (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Zaza Zivezuva", 0,
                                                KEY_READ, &key) == ERROR_SUCCESS);
     if (key != nullptr) RegCloseKey(key);
-    for (const char* name : {"InstallDir", "DesktopLink", "StartMenuLink"}) {
+    for (const char* name :
+         {product::kInstallDirValue, product::kDesktopLinkValue, product::kStartMenuLinkValue}) {
       std::string value;
       out << " " << name << "=" << (ReadRegistryValue(kRecordKey, name, value) ? value : "-");
     }
@@ -233,7 +211,7 @@ class Transaction : public ::testing::Test {
 
   std::string RecordedDir() {
     std::string value;
-    ReadRegistryValue(kRecordKey, "InstallDir", value);
+    ReadRegistryValue(kRecordKey, product::kInstallDirValue, value);
     return value;
   }
 
