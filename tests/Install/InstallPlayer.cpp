@@ -9,8 +9,6 @@
 
 #include <iostream>
 
-#include "App/InstallerApp.h"
-
 namespace {
 
 void Poll() {

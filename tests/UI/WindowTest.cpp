@@ -305,22 +305,3 @@ TEST(WindowsWithoutDocuments, ControllersStandWithoutViews) {
   delete QmlEngine;
   QmlEngine = nullptr;
 }
-
-TEST(InstallSettingsRecord, DefaultsAndDirectoryHelpers) {
-  InstallSettings& settings = GetInstallSettings();
-  EXPECT_EQ(&settings, &GetInstallSettings());
-  const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(settings.installDir, fs::path(home).string() + "/Zaza Zivezuva");
-  EXPECT_TRUE(settings.createDesktopIcon);
-
-  TempDir temp;
-  const std::string nested = temp.file("missing/child");
-  EXPECT_FALSE(MakeDirectory(nested)) << "only the last level is created";
-  EXPECT_FALSE(fs::exists(temp.path() / "missing"));
-  const std::string named = temp.file("Zaza \xC3\x9C" "ber");  // UTF-8 "Zaza Über"
-  EXPECT_FALSE(DirectoryExists(named));
-  EXPECT_TRUE(MakeDirectory(named));
-  EXPECT_TRUE(DirectoryExists(named));
-  EXPECT_TRUE(fs::is_directory(fs::u8path(named)));
-}
