@@ -22,11 +22,11 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
-#include "Platform/Command.h"
 #include "UI/View/Timer.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
 
@@ -184,7 +184,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
                          "#!/bin/sh\necho \"$1\" >> '" + calls.string() + "'\n");
   fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
   const std::string savedPath = std::getenv("PATH");
-  platform::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
+  testsupport::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
 
   quickView->window->show();
   ASSERT_TRUE(uitest::WaitUntil([this] { return quickView->window->isExposed(); }));
@@ -199,7 +199,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
   const std::string twice = std::string(kAgreementUrl) + "\n" + kAgreementUrl + "\n";
   EXPECT_TRUE(uitest::WaitUntil([&] { return ReadFile(calls) == twice; }))
       << ReadFile(calls);
-  platform::SetEnvironment("PATH", savedPath.c_str());
+  testsupport::SetEnvironment("PATH", savedPath.c_str());
 }
 
 TEST_F(Windows, InstallEndFromTheWorkerClosesBothWindows) {
