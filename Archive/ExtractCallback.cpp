@@ -73,7 +73,7 @@ HRESULT ExtractCallback::QueryInterface(const GUID& iid, void** object) {
 
 HRESULT ExtractCallback::noted(HRESULT result) {
   // Ignored by the session when another failure came first (this one may be the stop it caused).
-  if (FAILED(result)) session_->fail(errorMessage_, result);
+  if (FAILED(result)) session_->fail(errorMessage_, result, true, currentItem_);
   return result;
 }
 
@@ -82,7 +82,7 @@ void ExtractCallback::noteExtractResult(HRESULT result) {
   if (outStream_.get() != nullptr && outStream_->overLimit()) {
     errorMessage_ = L"Item writes more than it declares: " + itemPath_;
   }
-  session_->fail(errorMessage_, result);
+  session_->fail(errorMessage_, result, true, currentItem_);
 }
 
 HRESULT ExtractCallback::SetTotal(UINT64 total) {
@@ -239,6 +239,7 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   *outStream = nullptr;
   outStream_.reset();
   diskPath_.clear();
+  currentItem_.clear();
   // The codec library turns a zip item's time into a FILETIME with localtime() and mktime(),
   // which share one buffer in the C library: workers read item properties one at a time.
   std::unique_lock<std::mutex> properties(session_->propertyMutex());
@@ -254,6 +255,7 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     return E_ABORT;
   }
   itemPath_ = withoutDotComponents(itemPath_);
+  currentItem_ = itemPath_;
 
   result = readItemAttributes(index);
   if (result == S_OK) result = readItemIsDirectory(index);
