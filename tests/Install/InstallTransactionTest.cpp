@@ -277,6 +277,40 @@ const CancelCase kCancelCases[] = {
 INSTANTIATE_TEST_SUITE_P(Install, CancelThroughTheWindow, ::testing::ValuesIn(kCancelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Closed as the last item is written, while the post-install step may already run. Whatever the
+// moment, what the user saw holds: asked and answered "stop", nothing changed and nothing
+// started; not asked (it had completed), the installation is complete.
+class CloseAtTheEnd : public Transaction, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseAtTheEnd, WhatTheUserSawHolds) {
+  if (GetParam()) {
+    InstallCompletely(target);
+    if (HasFatalFailure()) return;
+    fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
+  }
+  // Into another folder than before: the completion then also removes the earlier copy, which a
+  // stop must leave in place.
+  const fs::path dir = place / "elsewhere";
+  const std::string before = Picture();
+  Documents("root.sigBtnCustomInstallClicked()", dir.string(), 1.0);
+  int status = -1;
+  std::string out = Player(status);
+  EXPECT_EQ(status, 0) << out;
+  if (out.find("box:ZazaZivezuva|Stop the installation?") != std::string::npos) {
+    EXPECT_EQ(before, Picture()) << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ProductStarted()) << "no product start after a stop\n" << out;
+  } else {
+    EXPECT_TRUE(fs::exists(dir / "Uninstall.xml")) << out;
+    EXPECT_EQ(RecordedDir(), dir.string()) << out;
+    EXPECT_FALSE(fs::exists(target / "Uninstall.xml")) << "the earlier copy was moved\n" << out;
+    WaitForProductAndStop();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Install, CloseAtTheEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Reinstall" : "Fresh"; });
+
 // A package whose item near the end fails its check: rolled back, the user told.
 class DamagedPackage : public Transaction, public ::testing::WithParamInterface<bool> {};
 
@@ -451,7 +485,10 @@ TEST_F(Transaction, ForeignFolderGetsAProductFolderAndKeepsTheUsersFiles) {
   std::string out = Installer(status);
   ASSERT_EQ(status, 0) << out;
   const fs::path product = mine / "Zaza Zivezuva";
-
+  // Shown before the click: the final folder appears as soon as the field names the folder.
+  const auto shown = out.find("install_target " + product.string());
+  EXPECT_NE(shown, std::string::npos) << out;
+  EXPECT_LT(shown, out.find("installing true")) << out;
   EXPECT_TRUE(fs::exists(product / "ZazaZivezuva.exe"));
   EXPECT_EQ(RecordedDir(), product.string());
   WaitForProductAndStop();

@@ -34,6 +34,8 @@
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/WindowLanguage.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
 
 namespace {
@@ -298,6 +300,11 @@ TEST_F(Languages, EveryShownTextUsesTheFontListAndIsCovered) {
 }
 
 TEST_F(Languages, EveryTextFitsItsPlaceInBothWindows) {
+  // A folder of the user's own with a long path, which the window shortens.
+  testsupport::TempDir temp;
+  const std::filesystem::path mine =
+      temp.path() / "Documents of the user with a rather long name" / "Projects and more";
+  testsupport::MakeFile(mine / "notes.txt", "the user's own");
   for (const auto& [code, locale] : kLanguages) {
     Open(locale);
     ShowActive(quickWindow);
@@ -306,6 +313,12 @@ TEST_F(Languages, EveryTextFitsItsPlaceInBothWindows) {
 
     ShowActive(customWindow);
     EXPECT_EQ(GeometryFaults(customWindow), "") << code << " custom-install window";
+    // A folder of the user's own: the sentence and the final folder show under the field.
+    custom->mpCustomInstalWndView->SetInstallDir(mine.string());
+    ASSERT_TRUE(Item(customWindow, "install_target_line")->isVisible()) << code;
+    uitest::ProcessEventsFor(20);
+    EXPECT_EQ(GeometryFaults(customWindow), "") << code << " custom-install window, own folder";
+    custom->mpCustomInstalWndView->SetInstallDir(DefaultInstallDir());
     // Installing: the progress bar shows and the button carries the percentage.
     customWindow->setProperty("btn_be_enabled", false);
     customWindow->setProperty("installing", true);
