@@ -1,12 +1,12 @@
 #include "Install/ZlibHelper.h"
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <utility>
 
 #include "Archive/ArchiveException.h"
 #include "Archive/ChangeRecorder.h"
+#include "Framework/StdoutLine.h"
 #include "Archive/ArchiveFormat.h"
 #include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
@@ -108,6 +108,6 @@ void ZlibHelper::onFileName(const std::wstring& name) {
   ++files;
   if (changeRecorder == nullptr) itemPath = name;
   std::string narrow = platform::ToNarrow(name, CP_ACP);
-  std::cout << narrow << std::endl;
+  PrintLine(narrow);
   if (fileNameListener) fileNameListener(narrow);
 }
