@@ -361,6 +361,8 @@ TEST_F(Windows, FinalFolderShowsAsTheFieldChanges) {
   EXPECT_TRUE(line->isVisible());
   EXPECT_EQ(Text(path).toStdString(), (mine / "Zaza Zivezuva").string());
   QTest::keyClick(customView->window, Qt::Key_Backspace);
+  const std::string shorter = mine.string().substr(0, mine.string().size() - 1);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return customView->GetInstallDir() == shorter; }, 30000));
   EXPECT_FALSE(line->isVisible()) << "\"My File\" does not exist: used as it stands";
 }
 
