@@ -78,7 +78,8 @@ class InstallSequence {
   std::unique_ptr<InstallJournal> journal;
   std::atomic<bool> running{false};
   std::atomic<bool> reachedEnd{false};
-  // The open question (guarded by questionMutex); the commit happens under the same lock.
+  // The open question (guarded by questionMutex); the step to completion is decided under the
+  // same lock, so that a question is either answered before it or finds nothing to stop.
   std::mutex questionMutex;
   std::condition_variable answered;
   bool asking = false;

@@ -272,7 +272,7 @@ TEST_F(Windows, FolderBrowserOpensAtTheFieldsFolder) {
   TempDir temp;
   const fs::path programs = temp.path() / "Programs";
   fs::create_directories(programs);
-  const fs::path home = std::getenv("HOME");
+  const fs::path home = QDir::homePath().toStdString();
   const struct {
     std::string field;
     fs::path opens;
@@ -317,7 +317,10 @@ TEST_F(Windows, FinalFolderShowsAsTheFieldChanges) {
   const fs::path named = temp.path() / "named";
   testsupport::MakeFile(named / "a.txt", "a");
   testsupport::MakeFile(named / "Zaza Zivezuva" / "b.txt", "b");
-  const fs::path home = std::getenv("HOME");
+  // Paths as the installer shows them: in the platform's separators.
+  auto native = [](const fs::path& path) {
+    return QDir::toNativeSeparators(QString::fromStdString(path.string())).toStdString();
+  };
   const std::string inside =
       "This folder is not empty, so Zaza Zivezuva will be installed in a new folder inside it:";
   const std::string plain = "Zaza Zivezuva will be installed in:";
@@ -326,12 +329,15 @@ TEST_F(Windows, FinalFolderShowsAsTheFieldChanges) {
     std::string shown;  // empty: nothing beside the field
     std::string caption;
   } cases[] = {
-      {empty.string(), "", ""},
-      {(temp.path() / "missing").string(), "", ""},
-      {ours.string(), "", ""},
-      {mine.string(), (mine / "Zaza Zivezuva").string(), inside},
-      {(named).string(), (named / "Zaza Zivezuva" / "Zaza Zivezuva").string(), inside},
-      {"relative", (home / "relative").string(), plain},
+      {native(empty), "", ""},
+      {native(temp.path() / "missing"), "", ""},
+      {native(ours), "", ""},
+      {native(mine), native(mine / "Zaza Zivezuva"), inside},
+      {native(named), native(named / "Zaza Zivezuva" / "Zaza Zivezuva"), inside},
+      {"relative",
+       QDir::toNativeSeparators(QDir::home().absoluteFilePath(QStringLiteral("relative")))
+           .toStdString(),
+       plain},
   };
   QQuickItem* line = customView->window->findChild<QQuickItem*>("install_target_line");
   QQuickItem* caption = customView->window->findChild<QQuickItem*>("text_install_target_caption");
@@ -348,21 +354,24 @@ TEST_F(Windows, FinalFolderShowsAsTheFieldChanges) {
   }
 
   // Typed by the user into the field: the line follows each change.
-  customView->SetInstallDir("");
+  customView->SetInstallDir(native(temp.path()) + static_cast<char>(QDir::separator().unicode()));
   customView->window->show();
   customView->window->requestActivate();
   ASSERT_TRUE(uitest::WaitUntil([this] { return customView->window->isActive(); }, 30000));
   QQuickItem* field = customView->window->findChild<QQuickItem*>("field_install_dir");
   ASSERT_NE(field, nullptr);
   field->forceActiveFocus();
-  for (const char character : mine.string()) QTest::keyClick(customView->window, character);
-  ASSERT_TRUE(uitest::WaitUntil([&] { return customView->GetInstallDir() == mine.string(); },
+  field->setProperty("cursorPosition", static_cast<int>(native(temp.path()).size() + 1));
+  for (const char character : std::string("My Files")) {
+    QTest::keyClick(customView->window, character);
+  }
+  ASSERT_TRUE(uitest::WaitUntil([&] { return customView->GetInstallDir() == native(mine); },
                                 30000))
       << customView->GetInstallDir();
   EXPECT_TRUE(line->isVisible());
-  EXPECT_EQ(Text(path).toStdString(), (mine / "Zaza Zivezuva").string());
+  EXPECT_EQ(Text(path).toStdString(), native(mine / "Zaza Zivezuva"));
   QTest::keyClick(customView->window, Qt::Key_Backspace);
-  const std::string shorter = mine.string().substr(0, mine.string().size() - 1);
+  const std::string shorter = native(temp.path() / "My File");
   ASSERT_TRUE(uitest::WaitUntil([&] { return customView->GetInstallDir() == shorter; }, 30000));
   EXPECT_FALSE(line->isVisible()) << "\"My File\" does not exist: used as it stands";
 }
