@@ -132,6 +132,14 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
     return {kDiskFullKey, Detail(context.installDir, sizes)};
   }
   if (StartsWith(message, "Zaza Zivezuva is running")) return {kRunningKey, std::string()};
+  // "Refusing to write through a link: <link> (error code: ...)": a link that was in the folder
+  // before lies on an item's path; the detail is the link.
+  if (StartsWith(message, "Refusing to write through a link: ")) {
+    const std::string::size_type start = 34;
+    const std::string::size_type end = message.rfind(" (error code:");
+    return {kLinkInFolderKey,
+            message.substr(start, end == std::string::npos || end < start ? std::string::npos : end - start)};
+  }
 
   // A failure while an item was unpacked.
   const std::string item = ItemPath(context);
