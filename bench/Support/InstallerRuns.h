@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -83,9 +84,12 @@ inline void UseBenchEnvironment(const fs::path& work) {
 // it has ended: it holds the instance key, and the next install would stop at the
 // running-product alert.
 inline void StopProducts(const fs::path& home) {
+  // The installer ends as soon as it has started the product, which writes its start record a
+  // moment later.
   const fs::path launches = home / ".local/share/Zaza Zivezuva/launches.log";
-  // The product writes its start record shortly after the installer has ended.
-  for (int wait = 0; wait < 500 && !fs::exists(launches); ++wait) Shell("sleep 0.02");
+  for (int wait = 0; wait < 3000 && Read(launches).find('\n') == std::string::npos; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::istringstream log(Read(launches));
   for (std::string line; std::getline(log, line);) {
     auto first = line.find('\t');
@@ -93,10 +97,10 @@ inline void StopProducts(const fs::path& home) {
     if (first != std::string::npos && second != std::string::npos) {
       const std::string pid = line.substr(first + 1, second - first - 1);
       Shell("kill " + pid + " 2>/dev/null");
-      for (int wait = 0; wait < 200; ++wait) {
+      for (int wait = 0; wait < 3000; ++wait) {
         const std::string state = Read("/proc/" + pid + "/stat");
         if (state.empty() || state.find(") Z") != std::string::npos) break;
-        Shell("sleep 0.02");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
   }
@@ -110,7 +114,9 @@ inline double InstallOnce(const fs::path& folder, const fs::path& home) {
   fs::remove_all(home / ".config");
   Shell("sync");
   double seconds = Seconds([&] {
-    if (Shell("cd " + Quote(folder) + " && ./ZazaZivezuvaInstall > /dev/null 2>&1") != 0) {
+    // A run that stops at a box (which nobody answers here) ends as a failure, not a hang.
+    if (Shell("cd " + Quote(folder) + " && timeout 900 ./ZazaZivezuvaInstall > /dev/null 2>&1") !=
+        0) {
       std::cerr << "installer failed in " << folder << "\n";
       std::exit(1);
     }

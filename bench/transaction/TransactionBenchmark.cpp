@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Install/InstallJournal.h"
@@ -122,7 +123,6 @@ int main() {
   std::printf("ratio rollback / rm -rf: %.3f (target at most 1.5)\n",
               Median(rollback) / Median(removal));
 
-  Shell("pkill -f " + Quote(work.string() + "/") + " 2>/dev/null");
   fs::current_path(work.parent_path());
   fs::remove_all(work);
   return 0;
