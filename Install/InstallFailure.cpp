@@ -59,6 +59,26 @@ bool Exists(const std::string& utf8) {
   return fs::exists(fs::u8path(utf8), error);
 }
 
+bool IsLink(const fs::path& path) {
+  std::error_code error;
+  return fs::is_symlink(fs::symlink_status(path, error));
+}
+
+// The link an item's way led through: the path the message names when it is that link (the
+// message's text may have lost characters), else the first link on the item's own way.
+std::string LinkOnTheWay(const std::string& message, const FailureContext& context) {
+  const size_t start = message.find(": ");
+  std::string named = start == std::string::npos ? std::string() : message.substr(start + 2);
+  named = named.substr(0, named.rfind(" (error code:"));
+  if (!named.empty() && IsLink(fs::u8path(named))) return named;
+  fs::path way = fs::u8path(context.installDir);
+  for (const fs::path& part : fs::u8path(context.currentItem)) {
+    way /= part;
+    if (IsLink(way)) return way.u8string();
+  }
+  return named;
+}
+
 // The nearest existing folder at or above `path`.
 fs::path ExistingFolder(const std::string& utf8) {
   std::error_code error;
@@ -132,11 +152,14 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
     return {kDiskFullKey, Detail(context.installDir, sizes)};
   }
   if (StartsWith(message, "Zaza Zivezuva is running")) return {kRunningKey, std::string()};
+  if (StartsWith(message, "Refusing to write through a link")) {
+    return {kLinkInFolderKey, LinkOnTheWay(message, context)};
+  }
 
   // A failure while an item was unpacked.
   const std::string item = ItemPath(context);
   if (StartsWith(message, "Item writes more than it declares")) {
-    return {kItemDamagedKey, Detail(item, "larger than it declares" + (codeText.empty() ? std::string() : ", " + codeText))};
+    return {kItemDamagedKey, Detail(item, codeText)};
   }
   if (StartsWith(message, "CRC Failed") || StartsWith(message, "Data Error") ||
       StartsWith(message, "Unsupported Method") || StartsWith(message, "Unknown Error")) {

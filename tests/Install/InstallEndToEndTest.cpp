@@ -675,8 +675,9 @@ TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
   int status = -1;
   std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|Refusing to write through a link: " +
-                     (dir / "locales").string()),
+  EXPECT_NE(out.find("|The installation folder contains a link to another place, and the "
+                     "installer does not write through it. Choose another folder and try "
+                     "again.|" + (dir / "locales").string()),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;

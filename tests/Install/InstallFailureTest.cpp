@@ -85,6 +85,12 @@ TEST(InstallFailureText, EachFailureGetsItsSentenceAndADetailWithThePathAndTheCo
        "The installation was cancelled.", nullptr},
       {"product running", "Zaza Zivezuva is running", kRunningKey, "",
        "Zaza Zivezuva is running. Close it, then start the installation again.", nullptr},
+      {"link inside the folder", "Refusing to write through a link: " + dir +
+                                     "/data (error code: -2147467260)",
+       kLinkInFolderKey, dir + "/data",
+       "The installation folder contains a link to another place, and the installer does not "
+       "write through it. Choose another folder and try again.",
+       nullptr},
       {"anything else", "Something new went wrong", kUnknownFailureKey,
        "Something new went wrong", "Zaza Zivezuva could not be installed.", nullptr},
   };
