@@ -14,11 +14,11 @@
 
 #include <spdlog/logger.h>
 
-#include <iostream>
 
 #include "App/InstallerApp.h"
 #include "App/StartupWarmup.h"
 #include "Framework/ProgramFolder.h"
+#include "Framework/StdoutLine.h"
 #include "Framework/SearchPaths.h"
 #include "Install/InstallTransaction.h"
 #include "Locale/LanguageChoice.h"
@@ -117,7 +117,7 @@ int InstallerMain(int argc, char** argv) {
   // Before anything else: a second installer must not touch the first one's installation.
   SingleInstaller single;
   if (!single.claim()) {
-    std::cout << "Another installer is running: brought it to the front" << std::endl;
+    PrintLine("Another installer is running: brought it to the front");
     return 0;
   }
   // Fonts and image plugins load beside the icon, the log and the windows; joined before the
@@ -153,7 +153,7 @@ int InstallerMain(int argc, char** argv) {
     const std::string message = "The installer cannot start: window document missing or broken:" +
                                 missing + " (looked in " + ResourceFolderForMessages() +
                                 "Resources/QML/)";
-    std::cout << message << std::endl;
+    PrintLine(message);
     LogLine(kLogError, "App\\InstallerMain", __LINE__) << message;
     QMessageBox::critical(nullptr, QString::fromLatin1(kAlertTitle),
                           QString::fromStdString(message + "\nPlease download the installer again."));
@@ -177,7 +177,7 @@ int InstallerMain(int argc, char** argv) {
   std::vector<std::string> recovery;
   const bool recovered = RecoverInterruptedInstall(recovery);
   for (const std::string& line : recovery) {
-    std::cout << line << std::endl;
+    PrintLine(line);
     LogLine(recovered ? kLogInfo : kLogError, "App\\InstallerMain", __LINE__) << line;
   }
 

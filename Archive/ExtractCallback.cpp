@@ -56,7 +56,7 @@ HRESULT ExtractCallback::QueryInterface(const GUID& iid, void** object) {
 
 HRESULT ExtractCallback::noted(HRESULT result) {
   // Ignored by the session when another failure came first (this one may be the stop it caused).
-  if (FAILED(result)) session_->fail(errorMessage_, result);
+  if (FAILED(result)) session_->fail(errorMessage_, result, true, currentItem_);
   return result;
 }
 
@@ -65,7 +65,7 @@ void ExtractCallback::noteExtractResult(HRESULT result) {
   if (outStream_.get() != nullptr && outStream_->overLimit()) {
     errorMessage_ = L"Item writes more than it declares: " + itemPath_;
   }
-  session_->fail(errorMessage_, result);
+  session_->fail(errorMessage_, result, true, currentItem_);
 }
 
 HRESULT ExtractCallback::SetTotal(UINT64 total) {
@@ -149,6 +149,7 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   *outStream = nullptr;
   outStream_.reset();
   diskPath_.clear();
+  currentItem_.clear();
   // The codec library turns a zip item's time into a FILETIME with localtime() and mktime(),
   // which share one buffer in the C library: workers read item properties one at a time.
   std::unique_lock<std::mutex> properties(session_->propertyMutex());
@@ -194,6 +195,7 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     }
     itemPath_ = normal;
   }
+  currentItem_ = itemPath_;
 
   {
     PropVariant attributes;

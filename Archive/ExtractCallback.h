@@ -78,6 +78,7 @@ class ExtractCallback : public IArchiveExtractCallback,
   std::wstring inFilePath_;
   std::wstring outDir_;
   std::wstring itemPath_;
+  std::wstring currentItem_;  // the item being unpacked, once its path is known to stay inside
   std::wstring diskPath_;
   bool extractMode_ = true;
   ItemInfo item_;

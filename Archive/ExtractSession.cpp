@@ -167,10 +167,11 @@ void ExtractSession::postProgressLocked(uint64_t sum, bool end) {
   handler_.progressHandler()(sum);
 }
 
-bool ExtractSession::fail(const std::wstring& message, HRESULT result, bool withCode) {
+bool ExtractSession::fail(const std::wstring& message, HRESULT result, bool withCode, const std::wstring& item) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (failureResult_ != S_OK) return false;
   failureResult_ = FAILED(result) ? result : E_FAIL;
+  failureItem_ = item;
   failureMessage_ = withCode ? message + L" (error code: " + std::to_wstring(result) + L")" : message;
   stopped_.store(true);
   return true;
@@ -184,6 +185,11 @@ bool ExtractSession::failed() const {
 std::wstring ExtractSession::failureText() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return failureMessage_;
+}
+
+std::wstring ExtractSession::failureItem() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failureItem_;
 }
 
 void ExtractSession::finish() {

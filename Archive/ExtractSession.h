@@ -53,14 +53,16 @@ class ExtractSession {
   void setShare(size_t worker, uint64_t bytes);
 
   // The first failure wins; it stops every worker. False when another failure came first.
-  // `withCode` appends " (error code: <signed result>)" to the message.
-  bool fail(const std::wstring& message, HRESULT result, bool withCode = true);
+  // `withCode` appends " (error code: <signed result>)" to the message. `item`: the path (inside
+  // the output folder) of the item that failed, empty when the failure concerns none.
+  bool fail(const std::wstring& message, HRESULT result, bool withCode = true, const std::wstring& item = {});
   // A worker failed, or the caller cancelled.
   bool stopped() const { return stopped_.load(std::memory_order_relaxed) || handler_.cancelled(); }
   const std::atomic<bool>* stopFlag() const { return &stopped_; }
   bool failed() const;
-  // The text of the first failure.
+  // The text of the first failure, and the item it concerns (empty: none).
   std::wstring failureText() const;
+  std::wstring failureItem() const;
 
   // After success: the summed progress ends at the sum of the shares, and the folders made get
   // their items' modes and times.
@@ -93,6 +95,7 @@ class ExtractSession {
   bool anyReported_ = false;
   std::atomic<bool> stopped_{false};
   std::wstring failureMessage_;
+  std::wstring failureItem_;
   HRESULT failureResult_ = S_OK;
 };
 

@@ -5,4 +5,6 @@
 #include <iostream>
 #include <string>
 
-inline void PrintLine(const std::string& line) { std::cout << line << std::endl; }
+// The line and its end go out in one write: lines printed by other threads at the same time
+// never land in the middle of it.
+inline void PrintLine(const std::string& line) { std::cout << (line + '\n') << std::flush; }

@@ -59,26 +59,6 @@ bool Exists(const std::string& utf8) {
   return fs::exists(fs::u8path(utf8), error);
 }
 
-bool IsLink(const fs::path& path) {
-  std::error_code error;
-  return fs::is_symlink(fs::symlink_status(path, error));
-}
-
-// The link an item's way led through: the path the message names when it is that link (the
-// message's text may have lost characters), else the first link on the item's own way.
-std::string LinkOnTheWay(const std::string& message, const FailureContext& context) {
-  const size_t start = message.find(": ");
-  std::string named = start == std::string::npos ? std::string() : message.substr(start + 2);
-  named = named.substr(0, named.rfind(" (error code:"));
-  if (!named.empty() && IsLink(fs::u8path(named))) return named;
-  fs::path way = fs::u8path(context.installDir);
-  for (const fs::path& part : fs::u8path(context.currentItem)) {
-    way /= part;
-    if (IsLink(way)) return way.u8string();
-  }
-  return named;
-}
-
 // The nearest existing folder at or above `path`.
 fs::path ExistingFolder(const std::string& utf8) {
   std::error_code error;
@@ -152,8 +132,13 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
     return {kDiskFullKey, Detail(context.installDir, sizes)};
   }
   if (StartsWith(message, "Zaza Zivezuva is running")) return {kRunningKey, std::string()};
-  if (StartsWith(message, "Refusing to write through a link")) {
-    return {kLinkInFolderKey, LinkOnTheWay(message, context)};
+  // "Refusing to write through a link: <link> (error code: ...)": a link that was in the folder
+  // before lies on an item's path; the detail is the link.
+  if (StartsWith(message, "Refusing to write through a link: ")) {
+    const std::string::size_type start = 34;
+    const std::string::size_type end = message.rfind(" (error code:");
+    return {kLinkInFolderKey,
+            message.substr(start, end == std::string::npos || end < start ? std::string::npos : end - start)};
   }
 
   // A failure while an item was unpacked.

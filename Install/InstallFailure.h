@@ -26,9 +26,9 @@ constexpr const char* kItemDamagedKey = "error_item_damaged";
 constexpr const char* kDiskFullKey = "error_disk_full";
 constexpr const char* kNoPermissionKey = "error_no_permission";
 constexpr const char* kFileInUseKey = "error_file_in_use";
+constexpr const char* kLinkInFolderKey = "error_link_in_folder";
 constexpr const char* kCancelledKey = "error_cancelled";
 constexpr const char* kRunningKey = "error_running";
-constexpr const char* kLinkInFolderKey = "error_link_in_folder";
 constexpr const char* kUnknownFailureKey = "error_unknown";
 
 // Maps a message of the archive layer (or of the installation journal) to its report. Where the

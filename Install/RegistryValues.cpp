@@ -6,10 +6,10 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include <iostream>
 #include <vector>
 
 #include "Framework/InstallContract.h"
+#include "Framework/StdoutLine.h"
 #include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
@@ -129,7 +129,7 @@ bool LaunchProduct(const std::string& exe, const std::string& dir) {
   // The conversion includes the terminating NUL and fails when it does not fit.
   if (MultiByteToWideChar(CP_UTF8, 0, exe.c_str(), -1, program, MAX_PATH) == 0 ||
       MultiByteToWideChar(CP_UTF8, 0, dir.c_str(), -1, directory, MAX_PATH) == 0) {
-    std::cout << "Launch skipped, path too long:" << exe << std::endl;
+    PrintLine("Launch skipped, path too long:" + exe);
     return false;
   }
   // The program is named as the application, so a folder with blanks never makes a shorter

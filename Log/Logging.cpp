@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <system_error>
 
+#include "Framework/StdoutLine.h"
 #include "Platform/Windows.h"
 
 namespace {
@@ -79,7 +79,7 @@ bool AddDailyFileSink(const std::string& base) {
   // the log either.
   if (!CreateDirectoryA(directory.c_str(), nullptr) &&
       (GetLastError() != ERROR_ALREADY_EXISTS || !std::filesystem::is_directory(directory))) {
-    std::cout << "Log initialization failed: can't create dir:" << directory << std::endl;
+    PrintLine("Log initialization failed: can't create dir:" + directory);
     return false;
   }
 
@@ -91,8 +91,8 @@ bool AddDailyFileSink(const std::string& base) {
     return true;
   } catch (const spdlog::spdlog_ex& error) {
     // A file that cannot be opened (read-only folder, say): go on without a file sink.
-    std::cout << "Log initialization failed: can't open log file:" << base << " (" << error.what()
-              << ")" << std::endl;
+    PrintLine("Log initialization failed: can't open log file:" + std::string(base) + " (" +
+              error.what() + ")");
   }
   return false;
 }

@@ -7,13 +7,29 @@ option(ZAZA_TSAN "Build with ThreadSanitizer" OFF)
 # Only the archive layer and its libFuzzer target, instrumented (clang).
 option(ZAZA_FUZZ "Build the archive fuzzer only" OFF)
 
-# Qt for Windows is not available on the build machines; the cross build makes the Qt-free parts only.
+# The Windows cross build takes its Qt from the static build scripts/build-qt-windows.sh makes once
+# into a cache folder; without a finished one it makes the Qt-free parts only. The choice follows
+# the folder at each configure (it is not kept in the cache), so a Qt finished later is picked up.
 if(CMAKE_CROSSCOMPILING)
-  set(_zaza_qt_default OFF)
+  if(DEFINED ENV{ZAZA_QT_WINDOWS} AND NOT "$ENV{ZAZA_QT_WINDOWS}" STREQUAL "")
+    set(ZAZA_QT_WINDOWS "$ENV{ZAZA_QT_WINDOWS}")
+  else()
+    set(ZAZA_QT_WINDOWS "$ENV{HOME}/.cache/zaza/qt-5.15.8-mingw-i686")
+  endif()
+  if(EXISTS "${ZAZA_QT_WINDOWS}/.zaza-complete")
+    set(ZAZA_WITH_QT ON)
+    message(STATUS "Qt for Windows: ${ZAZA_QT_WINDOWS}")
+    # Qt's package files lie outside the cross compiler's root: searched there too.
+    list(APPEND CMAKE_FIND_ROOT_PATH "${ZAZA_QT_WINDOWS}")
+    set(Qt5_DIR "${ZAZA_QT_WINDOWS}/lib/cmake/Qt5" CACHE PATH "" FORCE)
+  else()
+    set(ZAZA_WITH_QT OFF)
+    message(STATUS "No Qt for Windows in ${ZAZA_QT_WINDOWS}: ZazaZivezuvaInstall.exe and its tests "
+                   "are left out (bash scripts/build-qt-windows.sh builds it once)")
+  endif()
 else()
-  set(_zaza_qt_default ON)
+  option(ZAZA_WITH_QT "Build the Qt installer" ON)
 endif()
-option(ZAZA_WITH_QT "Build the Qt installer" ${_zaza_qt_default})
 # The HTTP library (libcurl underneath on Linux); the installer itself does not need it.
 option(ZAZA_WITH_UPDATE "Build the Update library" ON)
 
@@ -53,6 +69,9 @@ endif()
 if(ZAZA_WITH_QT)
   set(CMAKE_AUTOMOC ON)
   find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick Network)
+  if(WIN32)
+    include(ZazaStaticQt)
+  endif()
 endif()
 find_package(Threads REQUIRED)
 

@@ -5,6 +5,11 @@
 # (zaza-package): the folder's content, "Uninstall.exe" when the folder lacks one (this
 # project's uninstaller unless UNINSTALLER names another) and a generated "Uninstall.xml".
 # DEPENDS names what fills the folder, so that the package is made again when it changes.
+# ZAZA_PACKAGE_TOOL names the tool: the target zaza_package, or the build machine's program in a
+# cross build.
+if(NOT ZAZA_PACKAGE_TOOL)
+  set(ZAZA_PACKAGE_TOOL zaza_package)
+endif()
 function(zaza_package target)
   cmake_parse_arguments(P "ALL" "FOLDER;OUTPUT;UNINSTALLER" "DEPENDS" ${ARGN})
   if(NOT P_FOLDER OR NOT P_OUTPUT)
@@ -18,8 +23,8 @@ function(zaza_package target)
   add_custom_command(
     OUTPUT "${P_OUTPUT}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
-    COMMAND zaza_package --uninstaller "${P_UNINSTALLER}" "${P_FOLDER}" "${P_OUTPUT}"
-    DEPENDS zaza_package ${P_DEPENDS}
+    COMMAND ${ZAZA_PACKAGE_TOOL} --uninstaller "${P_UNINSTALLER}" "${P_FOLDER}" "${P_OUTPUT}"
+    DEPENDS ${ZAZA_PACKAGE_TOOL} ${P_DEPENDS}
     COMMENT "Packaging ${P_FOLDER}"
     VERBATIM)
   if(P_ALL)

@@ -47,12 +47,20 @@ function(zaza_test_environment out name)
     PARENT_SCOPE)
 endfunction()
 
-# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s] [PROPERTIES name value ...])
+# zaza_add_gtest(<target> SOURCES ... [LIBS ...] [TIMEOUT s] [PROPERTIES name value ...]
+#                [LINUX_ONLY <Suite.Case> ...])
 # PROPERTIES are further CTest properties of every case (FIXTURES_REQUIRED, RUN_SERIAL, ...).
+# LINUX_ONLY names cases about the Linux side of the platform (xdg-open, symbolic links, ...):
+# the Windows build leaves them out.
 # Each case runs in a process of its own (tests may rely on fresh process state); in the cross
 # build both the listing and the runs go through the target's emulator, Wine.
 function(zaza_add_gtest target)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES;LINUX_ONLY" ${ARGN})
+  set(filter)
+  if(WIN32 AND T_LINUX_ONLY)
+    list(JOIN T_LINUX_ONLY ":" cases)
+    set(filter TEST_FILTER "-${cases}")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -68,6 +76,7 @@ function(zaza_add_gtest target)
   string(REPLACE ";" [[\\\\\\\;]] env "${env}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    ${filter}
     WORKING_DIRECTORY ${ZAZA_TEST_BIN_DIR}
     # Cases of one program share its HOME (and so its registry store): they take turns, while
     # different programs run side by side.

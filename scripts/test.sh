@@ -51,10 +51,15 @@ else
   tail -n 1 build/fuzz/uninstall-fuzz.log
 fi
 
+# The Windows installer needs the static Qt for Windows that scripts/build-qt-windows.sh builds
+# once into a cache folder (far longer than this command may take): used when it is there, never
+# built here.
 qt_windows=${ZAZA_QT_WINDOWS:-$HOME/.cache/zaza/qt-5.15.8-mingw-i686}
+windows_installer=yes
 if [ ! -f "$qt_windows/.zaza-complete" ]; then
-  echo "=== No Qt for Windows in $qt_windows: the Windows installer and its tests are left out" \
-       "(bash scripts/build-qt-windows.sh builds it once, about 1.5 hours)"
+  windows_installer=
+  echo "=== Windows installer tests SKIPPED: no finished Qt for Windows in $qt_windows" \
+       "(bash scripts/build-qt-windows.sh builds it once, in the background; see README)"
 fi
 echo "=== mingw: configure and build (32-bit Windows; 7z.dll from source on the first build)"
 cmake --preset mingw >/dev/null
@@ -88,4 +93,22 @@ codec_passed=$(grep -c ' Passed ' <<<"$codec_lines" || true)
 echo "=== Windows extraction, unpacker and windowless install with the built 7z.dll:" \
      "$codec_passed passed, $((codec_total - codec_passed)) not passed, $codec_total in all"
 [ "$codec_total" -gt 0 ] && [ "$codec_passed" -eq "$codec_total" ] || status=1
+# The installer's own tests (label "installer"): windows, languages, start-up, failure texts and
+# the staged installer's run under Wine.
+if [ -n "$windows_installer" ]; then
+  installer_names=$(ctest --test-dir build/mingw -N -L installer | sed -n 's/^ *Test *#[0-9]*: //p')
+  installer_total=$(grep -c . <<<"$installer_names" || true)
+  installer_passed=0
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
+    if grep -qE "Test +#[0-9]+: $(sed 's/[][\.*^$]/\\&/g' <<<"$name") \.+ +Passed" "$windows_log"; then
+      installer_passed=$((installer_passed + 1))
+    fi
+  done <<<"$installer_names"
+  echo "=== Windows installer (ZazaZivezuvaInstall.exe) under Wine:" \
+       "$installer_passed passed, $((installer_total - installer_passed)) not passed, $installer_total in all"
+  [ "$installer_total" -gt 0 ] && [ "$installer_passed" -eq "$installer_total" ] || status=1
+else
+  echo "=== Windows installer (ZazaZivezuvaInstall.exe) under Wine: skipped, no Qt for Windows"
+fi
 exit $status

@@ -1,5 +1,6 @@
 // Two figures of the installer, each against a peer measured in the same run:
-//  1. a whole-process quick install of a generated package, against `7z x` of the same package;
+//  1. a whole-process quick install of a generated package, against `7z x` of the same package
+//     (target: at most 0.85, the installer's fixed cost included: it unpacks on every core);
 //  2. the time to the installer's first shown window, against a bare QML window program showing
 //     the same window (the installer's own first document), so that the figure is the installer's
 //     own start-up cost; the bare program's empty window is printed for reference.
@@ -185,7 +186,7 @@ Window {
   double installRatio = Median(installer) / Median(sevenZip);
   std::printf("quick install: installer %.3f s, 7z x %.3f s (medians of %d)\n", Median(installer),
               Median(sevenZip), kInstallRounds);
-  std::printf("ratio installer / 7z x: %.2f (target at most 1.10)\n", installRatio);
+  std::printf("ratio installer / 7z x: %.2f (target at most 0.85)\n", installRatio);
   // The best rounds show the cost of the work itself, without the disk's and neighbours' noise.
   std::printf("best rounds: installer %.3f s, 7z x %.3f s, ratio %.2f\n", Best(installer),
               Best(sevenZip), Best(installer) / Best(sevenZip));

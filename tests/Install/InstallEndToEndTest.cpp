@@ -675,11 +675,13 @@ TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
   int status = -1;
   std::string out = RunPlayer(INSTALL_PLAYER_PATH, status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|The installation folder contains a link to another place, and the "
-                     "installer does not write through it. Choose another folder and try "
-                     "again.|" + (dir / "locales").string()),
+  // Told as a sentence of its own, with the link as the detail, not the layer's English message.
+  EXPECT_NE(out.find("|The installation folder holds a link to another place, and the installer writes "
+                     "nothing through it. Remove the link or choose another folder and try again.|" +
+                     (dir / "locales").string() + "\n"),
             std::string::npos)
       << out;
+  EXPECT_EQ(out.find("|Refusing to write through a link"), std::string::npos) << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
   EXPECT_EQ(Snapshot(elsewhere), before);
   EXPECT_TRUE(fs::is_symlink(dir / "locales"));

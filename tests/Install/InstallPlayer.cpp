@@ -7,24 +7,24 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <iostream>
-
 #include "App/InstallerApp.h"
+#include "Framework/StdoutLine.h"
 
 namespace {
 
 void Poll() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (box == nullptr) return;
-  std::cout << "box:" << box->windowTitle().toStdString() << "|" << box->text().toStdString()
-            << "|" << box->informativeText().toStdString() << std::endl;
+  // One write: the installer's worker prints item names at the same time.
+  PrintLine("box:" + box->windowTitle().toStdString() + "|" + box->text().toStdString() + "|" +
+            box->informativeText().toStdString());
   box->buttons().first()->click();
   // Let the window settle after the box, then leave.
   QTimer::singleShot(300, [] {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
       if (window->isVisible()) {
-        std::cout << "left open:" << window->objectName().toStdString()
-                  << " installing=" << window->property("installing").toBool() << std::endl;
+        PrintLine("left open:" + window->objectName().toStdString() + " installing=" +
+                  (window->property("installing").toBool() ? "1" : "0"));
       }
     }
     for (QWindow* window : QGuiApplication::topLevelWindows()) window->close();

@@ -11,11 +11,12 @@
 #include <QWindow>
 
 #include <cstdlib>
-#include <iostream>
+#include <string>
 #include <utility>
 
 #include "App/InstallerApp.h"
 #include "Framework/SearchPaths.h"
+#include "Framework/StdoutLine.h"
 #include "Locale/LocaleMapping.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
@@ -33,7 +34,7 @@ class ShowWatcher : public QObject {
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWindowType()) {
-      std::cout << "shown:" << WindowName(watched) << std::endl;
+      PrintLine("shown:" + WindowName(watched));
     }
     return false;
   }
@@ -41,19 +42,20 @@ class ShowWatcher : public QObject {
 
 void Poll() {
   if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-    std::cout << "alert:" << box->windowTitle().toStdString() << "|" << box->text().toStdString();
-    for (QAbstractButton* button : box->buttons()) std::cout << "|" << button->text().toStdString();
-    std::cout << std::endl;
+    // Each line in one write: the installer may print from other threads meanwhile.
+    std::string line = "alert:" + box->windowTitle().toStdString() + "|" + box->text().toStdString();
+    for (QAbstractButton* button : box->buttons()) line += "|" + button->text().toStdString();
+    PrintLine(line);
     box->buttons().first()->click();
     return;
   }
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->objectName() != "QuickInstallWndView" || !window->isExposed()) continue;
-    std::cout << "visible:";
+    std::string line = "visible:";
     for (QWindow* other : QGuiApplication::topLevelWindows()) {
-      if (other->isVisible()) std::cout << WindowName(other) << " ";
+      if (other->isVisible()) line += WindowName(other) + " ";
     }
-    std::cout << std::endl;
+    PrintLine(line);
     window->close();
   }
 }
@@ -63,15 +65,15 @@ void PrintStartHooks() {
       {SearchPathsStartHook, "SearchPaths"},       {LocaleTablesStartHook, "LocaleTables"},
       {ViewTimerStartHook, "ViewTimer"},           {QuickInstallWndStartHook, "QuickInstallWnd"},
       {CustomInstalWndStartHook, "CustomInstalWnd"}, {InstallerAppStartHook, "InstallerApp"}};
-  std::cout << "hooks:";
+  std::string line = "hooks:";
   for (int32_t i = 0; i < StartHookTable.count; ++i) {
     const char* name = "?";
     for (const auto& [hook, hookName] : known) {
       if (StartHookTable.entries[i] == hook) name = hookName;
     }
-    std::cout << name << " ";
+    line += std::string(name) + " ";
   }
-  std::cout << std::endl;
+  PrintLine(line);
 }
 
 void StartWatching() {
@@ -83,7 +85,7 @@ void StartWatching() {
   poll->start(50);
   // A run that hangs must not hang the test.
   QTimer::singleShot(30000, [] {
-    std::cout << "probe:timeout" << std::endl;
+    PrintLine("probe:timeout");
     std::_Exit(3);
   });
 }

@@ -30,6 +30,7 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
+#include "Platform/Command.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/View/ViewEvents.h"
@@ -480,7 +481,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
   };
   for (const auto& c : cases) {
     Open(c.locale);
-    setenv("PATH", empty.path().c_str(), 1);
+    platform::SetEnvironment("PATH", empty.path().string().c_str());
     QString text, detail;
     bool selectable = false;
     {
@@ -497,7 +498,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
       testing::internal::GetCapturedStdout();
       EXPECT_TRUE(read.handled()) << c.locale;
     }
-    setenv("PATH", savedPath.c_str(), 1);
+    platform::SetEnvironment("PATH", savedPath.c_str());
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
     EXPECT_EQ(detail, "https://www.zazazivezuva.com/p/agreement1");
     EXPECT_TRUE(selectable);
@@ -523,7 +524,7 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
   const std::filesystem::path target = product.path() / "target";
   // The product's instance key lives in the temporary folder: one of this test's own, so that a
   // test holding the key elsewhere does not look like a running product here.
-  setenv("TMPDIR", product.path().c_str(), 1);
+  platform::SetEnvironment("TMPDIR", product.path().string().c_str());
 
   Open("en_US");
   custom->mpCustomInstalWndView->SetInstallDir(target.string());

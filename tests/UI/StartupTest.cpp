@@ -70,9 +70,9 @@ class Startup : public ::testing::Test {
     return run;
   }
 
-  // A working folder holding the product's Resources.
+  // A working folder holding a copy of the product's Resources (no links on Windows).
   fs::path ProductFolder() {
-    fs::create_directory_symlink(SourceResources(), work.path() / "Resources");
+    fs::copy(SourceResources(), work.path() / "Resources", fs::copy_options::recursive);
     return work.path();
   }
 

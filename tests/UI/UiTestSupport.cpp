@@ -39,8 +39,9 @@ void ProcessEventsFor(int milliseconds) {
 
 ProductFolder::ProductFolder() {
   const char* source = std::getenv("ZAZA_SOURCE_DIR");
-  fs::create_directory_symlink(fs::path(source != nullptr ? source : ".") / "Resources",
-                               temp.path() / "Resources");
+  // A copy: Windows programs make no links.
+  fs::copy(fs::path(source != nullptr ? source : ".") / "Resources", temp.path() / "Resources",
+           fs::copy_options::recursive);
   current = std::make_unique<testsupport::ScopedCurrentDir>(temp.path());
 }
 

@@ -22,6 +22,7 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
+#include "Platform/Command.h"
 #include "UI/View/Timer.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
@@ -183,7 +184,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
                          "#!/bin/sh\necho \"$1\" >> '" + calls.string() + "'\n");
   fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
   const std::string savedPath = std::getenv("PATH");
-  setenv("PATH", (bin.path().string() + ":" + savedPath).c_str(), 1);
+  platform::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
 
   quickView->window->show();
   ASSERT_TRUE(uitest::WaitUntil([this] { return quickView->window->isExposed(); }));
@@ -198,7 +199,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
   const std::string twice = std::string(kAgreementUrl) + "\n" + kAgreementUrl + "\n";
   EXPECT_TRUE(uitest::WaitUntil([&] { return ReadFile(calls) == twice; }))
       << ReadFile(calls);
-  setenv("PATH", savedPath.c_str(), 1);
+  platform::SetEnvironment("PATH", savedPath.c_str());
 }
 
 TEST_F(Windows, InstallEndFromTheWorkerClosesBothWindows) {

@@ -13,22 +13,7 @@ run=$(realpath "$1")
 uninstaller=$(realpath "$2")
 work=$3
 
-prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'$/\1/p" "$run")
-export WINEPREFIX=$prefix
-failures=0
-check() {  # check <description> <command...>
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
-wait_for_wine() { timeout 120 wineserver -w; }
-# A Linux path as Windows programs see it (Wine's Z: drive is the Unix root).
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+source "$(dirname "$0")/WineChecks.sh"
 reg() { "$run" reg "$@" >/dev/null 2>&1; }
 key='HKCU\Software\Zaza Zivezuva'
 compat='HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags\Compatibility Assistant\Persisted'
@@ -139,8 +124,4 @@ check "first copy: exit status" test "$status" -eq 0
 check "first copy: record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
 check "first copy: emptied folder gone with the program" test ! -e "$install"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish

@@ -1,0 +1,26 @@
+# Sourced by the Windows end-to-end scripts, after `run` names the build's wine-run.sh: the
+# build's Wine prefix, a check that counts failures, waiting for Wine, and paths as Windows
+# programs see them (Wine's Z: drive is the Unix root).
+prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'$/\1/p" "$run")
+export WINEPREFIX=$prefix
+failures=0
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+wait_for_wine() { timeout 120 wineserver -w; }
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The end of a script: its result from the checks.
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+}
