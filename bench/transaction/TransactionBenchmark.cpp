@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Install/InstallJournal.h"
@@ -50,7 +51,13 @@ double Seconds(Body body) {
 }
 
 void StopProducts(const fs::path& home) {
-  std::istringstream log(Read(home / ".local/share/Zaza Zivezuva/launches.log"));
+  // The installer ends as soon as it has started the product, which writes its start record a
+  // moment later: a product left running would stop the next install at its alert.
+  const fs::path launches = home / ".local/share/Zaza Zivezuva/launches.log";
+  for (int wait = 0; wait < 3000 && Read(launches).find('\n') == std::string::npos; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::istringstream log(Read(launches));
   for (std::string line; std::getline(log, line);) {
     auto first = line.find('\t');
     auto second = line.find('\t', first + 1);
@@ -59,14 +66,14 @@ void StopProducts(const fs::path& home) {
       Shell("kill " + pid + " 2>/dev/null");
       // The product holds the instance key until it has ended: the next install must not start
       // before, or it would stop at the running-product alert.
-      for (int wait = 0; wait < 200; ++wait) {
+      for (int wait = 0; wait < 3000; ++wait) {
         const std::string state = Read("/proc/" + pid + "/stat");
         if (state.empty() || state.find(") Z") != std::string::npos) break;
-        Shell("sleep 0.02");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
   }
-  fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
+  fs::remove(launches);
 }
 
 // A folder the installer runs from: the program, the codec library and Resources/ beside it.
@@ -88,7 +95,9 @@ double InstallOnce(const fs::path& folder, const fs::path& home) {
   fs::remove_all(home / ".config");
   Shell("sync");
   double seconds = Seconds([&] {
-    if (Shell("cd " + Quote(folder) + " && ./ZazaZivezuvaInstall > /dev/null 2>&1") != 0) {
+    // A run that stops at a box (which nobody answers here) ends as a failure, not a hang.
+    if (Shell("cd " + Quote(folder) + " && timeout 900 ./ZazaZivezuvaInstall > /dev/null 2>&1") !=
+        0) {
       std::cerr << "installer failed in " << folder << "\n";
       std::exit(1);
     }
@@ -199,7 +208,6 @@ Window {
   std::printf("ratio rollback / rm -rf: %.3f (target at most 1.5)\n",
               Median(rollback) / Median(removal));
 
-  Shell("pkill -f " + Quote(work.string() + "/") + " 2>/dev/null");
   fs::current_path(work.parent_path());
   fs::remove_all(work);
   return 0;
