@@ -144,7 +144,7 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
   // A failure while an item was unpacked.
   const std::string item = ItemPath(context);
   if (StartsWith(message, "Item writes more than it declares")) {
-    return {kItemDamagedKey, Detail(item, "larger than it declares" + (codeText.empty() ? std::string() : ", " + codeText))};
+    return {kItemDamagedKey, Detail(item, codeText)};
   }
   if (StartsWith(message, "CRC Failed") || StartsWith(message, "Data Error") ||
       StartsWith(message, "Unsupported Method") || StartsWith(message, "Unknown Error")) {

@@ -305,11 +305,13 @@ int RunUninstall(const UninstallOptions& options) {
   }
 
   // An installation that was interrupted is rolled back before anything is removed.
-  if (!FinishInterruptedInstallation(installDir) ||
+  const bool installDirRolledBack = FinishInterruptedInstallation(installDir);
+  if (!installDirRolledBack ||
       (ownFolder != installDir && !FinishInterruptedInstallation(ownFolder))) {
     PrintLine("Delete Install Dir Failed!");
     Tell(options, UninstallText("uninstall_failed"),
-         "An interrupted installation in " + ToUtf8(installDir) + " could not be rolled back.");
+         UninstallText("uninstall_rollback_failed",
+                       ToUtf8(installDirRolledBack ? ownFolder : installDir)));
     return kUninstallFailed;
   }
 

@@ -36,4 +36,13 @@ inline bool HashedShortNames() { return testsupport::RunningUnderWine(); }
 // SetPriorityClass afterwards works as on Windows.
 inline bool CreationPriorityIgnored() { return testsupport::RunningUnderWine(); }
 
+// No link can be made from inside: FSCTL_SET_REPARSE_POINT fails (ERROR_NOT_SUPPORTED) and
+// CreateSymbolicLinkW reports success but makes nothing. A link made on the host is shown as a
+// link, one to a folder as a reparse point.
+inline bool LinksAreMadeOnlyByTheHost() { return testsupport::RunningUnderWine(); }
+
+// Opening a link itself (FILE_OPEN_REPARSE_POINT) opens what it names, and a delete through that
+// handle deletes the target: no link can be deleted as itself, so removal refuses and keeps it.
+inline bool LinksOpenAsTheirTarget() { return testsupport::RunningUnderWine(); }
+
 }  // namespace winequirks
