@@ -193,6 +193,8 @@ TEST_F(RemovalTest, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
       {"junction inside a listed folder", kJunction, "plugins/junction"},
       {"junction at a listed folder", kJunction, "plugins"},
   };
+  int tried = 0;
+  std::string unmade;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Reset();
@@ -204,11 +206,17 @@ TEST_F(RemovalTest, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
     if (c.kind == kJunction) {
       error = MakeJunction(At(c.at), Outside() / "tree");
       if (error == std::errc::operation_not_supported) continue;  // Windows' own
+      ASSERT_FALSE(error) << error.message();
     } else {
       error = MakeLink(At(c.at), Outside() / (c.kind == kFileLink ? "precious.txt" : "tree"),
                        c.kind == kFolderLink);
+      // Windows makes symbolic links only with a privilege or in developer mode.
+      if (error) {
+        unmade = error.message();
+        continue;
+      }
     }
-    if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
+    ++tried;
     ASSERT_TRUE(fs::exists(At(c.kind == kFileLink ? c.at : c.at + "/inner.txt")));
     const testsupport::Snapshot before(Outside());
     List("<d>plugins\n");
@@ -228,6 +236,7 @@ TEST_F(RemovalTest, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
       EXPECT_FALSE(Exists("plugins"));
     }
   }
+  if (tried == 0) GTEST_SKIP() << "links cannot be made here: " << unmade;
 }
 
 // Another process swaps listed subfolders for links (Windows: junctions) to a folder outside
