@@ -30,11 +30,11 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
-#include "Platform/Command.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/WindowLanguage.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
@@ -499,7 +499,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
   };
   for (const auto& c : cases) {
     Open(c.locale);
-    platform::SetEnvironment("PATH", empty.path().string().c_str());
+    testsupport::SetEnvironment("PATH", empty.path().string().c_str());
     QString text, detail;
     bool selectable = false;
     {
@@ -516,7 +516,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
       testing::internal::GetCapturedStdout();
       EXPECT_TRUE(read.handled()) << c.locale;
     }
-    platform::SetEnvironment("PATH", savedPath.c_str());
+    testsupport::SetEnvironment("PATH", savedPath.c_str());
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
     EXPECT_EQ(detail, "https://www.zazazivezuva.com/p/agreement1");
     EXPECT_TRUE(selectable);
@@ -542,7 +542,7 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
   const std::filesystem::path target = product.path() / "target";
   // The product's instance key lives in the temporary folder: one of this test's own, so that a
   // test holding the key elsewhere does not look like a running product here.
-  platform::SetEnvironment("TMPDIR", product.path().string().c_str());
+  testsupport::SetEnvironment("TMPDIR", product.path().string().c_str());
 
   Open("en_US");
   custom->mpCustomInstalWndView->SetInstallDir(target.string());

@@ -294,7 +294,7 @@ TEST_F(UninstallRunTest, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
   for (const char* name : {"ZazaZivezuva.exe", "plugins/codec.dll", "Uninstall.xml", "Uninstall.exe"}) {
     EXPECT_TRUE(fs::exists(b / name)) << name;
   }
-  EXPECT_EQ(b.string(), ReadUserRegistryString(kInstallKey, "InstallDir"));
+  EXPECT_EQ(b.string(), ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue));
   for (const fs::path& link : {desktopLink, menu / "ZazaZivezuva.lnk", menu / "Uninstall.lnk"}) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(link))) << link;
   }
