@@ -666,10 +666,30 @@ TEST_F(Transaction, UnwritableRegistryStoreRollsBack) {
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|Cannot write the installation record"),
+  EXPECT_NE(out.find("|The installation could not be recorded in your user settings. Make sure "
+                     "your user profile can be written to, then try again.|HKEY_CURRENT_USER\\"
+                     "Software\\Zaza Zivezuva\\"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
+  EXPECT_EQ(before, Picture()) << out;
+  EXPECT_FALSE(ProductStarted());
+}
+
+// The chosen folder holds the journal of an earlier installation that cannot be rolled back (it
+// names another folder): the installation is refused in words before anything changes.
+TEST_F(Transaction, UnrecoverableJournalInTheTargetIsToldAndLeftAlone) {
+  const fs::path journal = target / ".zaza-install-journal";
+  testsupport::MakeFile(journal / "journal", "ZAZA-INSTALL-JOURNAL\t1\telsewhere\n");
+  const std::string before = Picture();
+  Documents("root.sigBtnCustomInstallClicked()", target.string());
+  int status = -1;
+  std::string out = Player(status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("|An earlier installation into this folder was interrupted and could not be "
+                     "undone. Choose another folder or try again.|" + journal.string()),
+            std::string::npos)
+      << out;
   EXPECT_EQ(before, Picture()) << out;
   EXPECT_FALSE(ProductStarted());
 }
