@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "Framework/InstallContract.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
@@ -121,7 +123,9 @@ inline double InstallOnce(const fs::path& folder, const fs::path& home) {
       std::exit(1);
     }
   });
-  if (!fs::exists(home / "Zaza Zivezuva/Uninstall.xml")) {
+  // Every package holds the product program; not every one an uninstall list (the install
+  // benchmark's is zipped by 7z from generated content).
+  if (!fs::exists(home / "Zaza Zivezuva" / product::kProgramFileName)) {
     std::cerr << "no installation made by " << folder << "\n";
     std::exit(1);
   }
