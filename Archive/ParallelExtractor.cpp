@@ -54,6 +54,7 @@ std::vector<std::vector<uint32_t>> ParallelExtractor::partition(std::vector<Item
 }
 
 void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstring& outDir) const {
+  failedItem_.clear();
   CodecPtr<IInArchive> first(openInArchive(archivePath));
   UINT32 count = 0;
   if (first->GetNumberOfItems(&count) != S_OK) {
@@ -130,7 +131,10 @@ void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstr
   // Cancelled before any worker asked the codec library for an item.
   if (cancelled()) session.fail(L"Cancelled", E_ABORT);
 
-  if (session.failed()) throw ArchiveException(session.failureText());
+  if (session.failed()) {
+    failedItem_ = session.failureItem();
+    throw ArchiveException(session.failureText());
+  }
   session.finish();
 }
 

@@ -32,6 +32,9 @@ class ParallelExtractor : public ArchiveOpener {
 
   // How many workers the last extract() ran.
   unsigned lastWorkers() const { return lastWorkers_; }
+  // After extract() raised: the path inside the output folder of the item whose failure was
+  // raised (not another worker's), empty when the failure concerned no item.
+  const std::wstring& failedItem() const { return failedItem_; }
 
   struct Item {
     uint32_t index;
@@ -44,6 +47,7 @@ class ParallelExtractor : public ArchiveOpener {
  private:
   unsigned requestedWorkers_ = 0;
   mutable unsigned lastWorkers_ = 0;
+  mutable std::wstring failedItem_;
 };
 
 }  // namespace archive

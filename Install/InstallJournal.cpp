@@ -292,6 +292,18 @@ bool InstallJournal::begin(const fs::path& target, const fs::path& pointer) {
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
       content += "D\t" + PathText(*level) + "\n";
     }
+    // The target's missing levels too: they are made before the journal's first line is on the
+    // disk, and a run killed in between leaves them to this list alone.
+    std::vector<fs::path> targetMissing;
+    fs::path targetExisting = FirstExisting(target_, targetMissing);
+    bool targetTimed = false;
+    int64_t targetTicks = targetExisting.empty() ? 0 : TimeTicks(targetExisting, targetTimed);
+    if (targetTimed) {
+      content += "t\t" + PathText(targetExisting) + "\t" + std::to_string(targetTicks) + "\n";
+    }
+    for (auto level = targetMissing.rbegin(); level != targetMissing.rend(); ++level) {
+      content += "d\t" + PathText(*level) + "\n";
+    }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
       fs::create_directory(*level, error);
     }
@@ -471,8 +483,9 @@ bool InstallJournal::finish() {
   fs::remove_all(folder_, error);
   bool ok = !error;
   if (!pointer_.empty()) {
-    // Only the pointer's own undo: the journal it names is gone already.
-    recoverFromPointer(pointer_, nullptr);
+    // Only the pointer's own undo: the journal it names is gone already, and the installation's
+    // folders stay.
+    settlePointer(pointer_, nullptr, true);
   }
   active_ = false;
   return ok;
@@ -602,6 +615,7 @@ bool InstallJournal::readEntries(const fs::path& file, fs::path& target,
         if (fields.size() >= 2) target = TextPath(fields[1]);
         continue;
       case 'D':
+      case 'd':
       case 'F':
         if (fields.size() < 2) continue;
         entry.path = TextPath(fields[1]);
@@ -613,6 +627,7 @@ bool InstallJournal::readEntries(const fs::path& file, fs::path& target,
         if (!fields[2].empty()) entry.kept = TextPath(fields[2]);
         break;
       case 'T':
+      case 't':
         if (fields.size() < 3) continue;
         entry.path = TextPath(fields[1]);
         try {
@@ -655,8 +670,10 @@ InstallJournal::Recovery InstallJournal::recover(const fs::path& target,
   fs::path recorded;
   std::vector<Entry> entries;
   if (!readEntries(folder / kJournalFile, recorded, entries)) {
-    // Cut before its first line: nothing had changed yet but the journal folder itself.
-    Say(log, "Removed an empty installation journal in " + folder.u8string());
+    // Cut before its first line: nothing had changed yet but the journal folder itself and the
+    // target's missing levels, which the pointer lists (a recovery through it removes them).
+    Say(log, "Rolled back the interrupted installation in " + root.u8string() +
+                 ": stopped before its first change was recorded");
     fs::remove_all(folder, error);
     return error ? Recovery::Failed : Recovery::RolledBack;
   }
@@ -676,6 +693,12 @@ InstallJournal::Recovery InstallJournal::recover(const fs::path& target,
 
 InstallJournal::Recovery InstallJournal::recoverFromPointer(const fs::path& pointer,
                                                             std::vector<std::string>* log) {
+  return settlePointer(pointer, log, false);
+}
+
+InstallJournal::Recovery InstallJournal::settlePointer(const fs::path& pointer,
+                                                       std::vector<std::string>* log,
+                                                       bool completed) {
   if (!Exists(pointer)) return Recovery::NothingFound;
   fs::path target;
   std::vector<Entry> entries;
@@ -685,11 +708,18 @@ InstallJournal::Recovery InstallJournal::recoverFromPointer(const fs::path& poin
   // The pointer's own folders and time.
   std::error_code error;
   fs::remove(pointer, error);
+  // The target's levels (lower case) only when the installation did not complete: each goes
+  // when it is empty, so a rollback's leftovers are finished and nothing else is touched.
+  auto applies = [completed](char kind, char own) {
+    return kind == own || (!completed && kind == own - 'A' + 'a');
+  };
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (entry->kind == 'D' && IsDirectory(entry->path)) fs::remove(entry->path, error);
+    if (applies(entry->kind, 'D') && IsDirectory(entry->path)) fs::remove(entry->path, error);
   }
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (entry->kind == 'T' && IsDirectory(entry->path)) SetTimeTicks(entry->path, entry->seconds);
+    if (applies(entry->kind, 'T') && IsDirectory(entry->path)) {
+      SetTimeTicks(entry->path, entry->seconds);
+    }
   }
   return result;
 }

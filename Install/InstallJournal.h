@@ -76,7 +76,7 @@ class InstallJournal : public archive::ChangeRecorder {
 
  private:
   struct Entry {
-    char kind = 0;                     // D F K T L R N
+    char kind = 0;                     // D F K T L R N; d t: the target's, in the pointer
     std::filesystem::path path;        // D F K T L
     std::filesystem::path kept;        // K L: where the old file waits
     int64_t seconds = 0;               // T
@@ -97,6 +97,9 @@ class InstallJournal : public archive::ChangeRecorder {
   static bool readEntries(const std::filesystem::path& file, std::filesystem::path& target,
                           std::vector<Entry>& entries);
   static std::string format(const Entry& entry);
+  // recoverFromPointer; `completed`: the installation's own folders stay.
+  static Recovery settlePointer(const std::filesystem::path& pointer,
+                                std::vector<std::string>* log, bool completed);
 
   mutable std::mutex mutex_;
   bool active_ = false;

@@ -137,13 +137,40 @@ ZlibHelper* InstallSequence::Start(const std::string& dir, std::function<void(do
 bool InstallSequence::Completed() { return installCompleted; }
 
 void InstallSequence::Stop(bool byUser) {
-  if (unpacker == nullptr || !running) return;
-  if (byUser) Log("The user stopped the installation");
-  unpacker->cancelRequested = true;
+  std::lock_guard<std::mutex> lock(questionMutex);
+  if (unpacker != nullptr && running) {
+    if (byUser) Log("The user stopped the installation");
+    unpacker->cancelRequested = true;
+  }
+  asking = false;
+  answered.notify_all();
 }
 
 bool InstallSequence::StopRequested() const {
   return unpacker != nullptr && unpacker->cancelRequested;
+}
+
+bool InstallSequence::BeginQuestion() {
+  std::lock_guard<std::mutex> lock(questionMutex);
+  if (unpacker == nullptr || !running) return false;
+  asking = true;
+  return true;
+}
+
+void InstallSequence::EndQuestion(bool stop) {
+  if (stop) {
+    Stop(true);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(questionMutex);
+  asking = false;
+  answered.notify_all();
+}
+
+bool InstallSequence::WaitForAnswer() {
+  std::unique_lock<std::mutex> lock(questionMutex);
+  answered.wait(lock, [this] { return !asking; });
+  return StopRequested();
 }
 
 FailureReport InstallSequence::DescribeFailure(const std::string& message) const {
@@ -266,12 +293,16 @@ std::string InstallSequence::Complete() {
   if (!failure.empty()) return fail(failure);
   failure = value(product::kStartMenuLinkValue, startLink);
   if (!failure.empty()) return fail(failure);
-  // A window closed at the very end still stops the installation.
-  if (StopRequested()) return fail("Cancelled");
-
+  {
+    // A window closed at the very end still stops the installation: an open question is
+    // answered first, and one asked from now on finds nothing left to stop.
+    std::unique_lock<std::mutex> lock(questionMutex);
+    answered.wait(lock, [this] { return !asking; });
+    if (StopRequested()) return fail("Cancelled");
+    running = false;
+  }
   // Complete: the kept files and the journal go.
   if (record != nullptr) record->commit();
-  running = false;
   if (!previousDir.empty()) {
     std::vector<std::string> lines;
     RemovePreviousInstallation(previousDir, previousLinks, lines);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,14 @@ class InstallSequence {
   // `byUser`: the user asked for it (a line says so).
   void Stop(bool byUser);
   bool StopRequested() const;
+  // The user's question whether to stop (GUI thread). BeginQuestion is false when there is
+  // nothing left to stop (the installation has completed or ended); otherwise the worker holds
+  // before the post-install step and before the commit until EndQuestion gives the answer, so a
+  // stop answered at any time before the commit still rolls back.
+  bool BeginQuestion();
+  void EndQuestion(bool stop);
+  // Worker thread: waits while the question is open; true when the installation is to stop.
+  bool WaitForAnswer();
   // GUI thread, once the worker of a failed installation has finished and before Release: what
   // the user is told about `message` (the package, the folder, the item being unpacked).
   FailureReport DescribeFailure(const std::string& message) const;
@@ -68,6 +78,11 @@ class InstallSequence {
   std::unique_ptr<InstallJournal> journal;
   std::atomic<bool> running{false};
   std::atomic<bool> reachedEnd{false};
+  // The open question (guarded by questionMutex); the step to completion is decided under the
+  // same lock, so that a question is either answered before it or finds nothing to stop.
+  std::mutex questionMutex;
+  std::condition_variable answered;
+  bool asking = false;
   // The installation recorded before this one, removed when this one completes elsewhere.
   std::string previousDir;
   std::vector<std::string> previousLinks;

@@ -46,18 +46,25 @@ bool RecoverInterruptedInstall(std::vector<std::string>& lines) {
   return ok;
 }
 
-std::string FinalInstallDir(const std::string& chosen) {
+std::string AbsoluteInstallDir(const std::string& chosen) {
   if (IsBlank(chosen)) return std::string();
   // Relative to the installer's working folder would be a surprise, and the shortcuts would
   // point nowhere: a relative choice is taken from the user's home folder.
   QString path = QString::fromStdString(chosen).trimmed();
   if (QDir::isRelativePath(path)) path = QDir::home().absoluteFilePath(path);
-  path = QDir::toNativeSeparators(QDir::cleanPath(path));
-  std::string dir = path.toStdString();
+  return QDir::toNativeSeparators(QDir::cleanPath(path)).toStdString();
+}
+
+std::string FinalInstallDir(const std::string& chosen) {
+  std::string dir = AbsoluteInstallDir(chosen);
+  if (dir.empty()) return dir;
+  // Each level is checked, so that the result is where the files really go (and the same when
+  // it is chosen again); the path's length ends the walk where the file system does.
   std::error_code error;
-  fs::path native = FromUtf8(dir);
-  if (fs::is_directory(native, error) && !fs::is_empty(native, error) && !IsOurInstallation(dir) &&
-      !InstallJournal::isPending(native)) {
+  for (fs::path native = FromUtf8(dir);
+       fs::is_directory(native, error) && !fs::is_empty(native, error) &&
+       !IsOurInstallation(native.u8string()) && !InstallJournal::isPending(native);
+       native /= kProductFolder) {
     dir = (native / kProductFolder).u8string();
   }
   return dir;
@@ -87,7 +94,7 @@ bool RemovePreviousInstallation(const std::string& previousDir,
   }
   fs::remove(dir / kListName, error);
   // The uninstaller's own file, which it has deleted once it ended.
-  fs::remove(dir / "Uninstall.exe", error);
+  fs::remove(dir / product::kUninstallerFileName, error);
   fs::remove(dir, error);  // only when nothing else is left in it
   for (const std::string& link : links) {
     fs::path path = FromUtf8(link);

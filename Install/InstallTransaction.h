@@ -15,9 +15,14 @@ std::filesystem::path PendingInstallPointer();
 // rollback could not be finished.
 bool RecoverInterruptedInstall(std::vector<std::string>& lines);
 
+// The chosen folder made absolute (a relative one is taken from the home folder) and cleaned,
+// in native separators (UTF-8). Empty for a blank choice.
+std::string AbsoluteInstallDir(const std::string& chosen);
+
 // The chosen folder as the installation uses it (UTF-8): made absolute, and a folder that exists,
 // is not empty and holds no installation of ours gets a "Zaza Zivezuva" folder inside it, so
-// that the user's own files never mix with the product's. Empty for a blank choice.
+// that the user's own files never mix with the product's (again, should that folder also be one
+// of the user's own). Empty for a blank choice.
 std::string FinalInstallDir(const std::string& chosen);
 
 // True when `dir` holds an installation of ours ("Uninstall.xml").

@@ -73,6 +73,7 @@ class ItemTracker : public archive::ChangeRecorder {
 }  // namespace
 
 std::string ZlibHelper::currentItem() const {
+  if (failed) return platform::ToNarrow(failedItem);
   std::string item = platform::ToNarrow(itemPath);
   const std::string prefix = outputDir + platform::kPathSeparator;
   if (item.rfind(prefix, 0) == 0) item.erase(0, prefix.size());
@@ -80,6 +81,8 @@ std::string ZlibHelper::currentItem() const {
 }
 
 void ZlibHelper::unzip() {
+  failed = false;
+  failedItem.clear();
   const std::wstring outDir = platform::ToWide(outputDir);
   // What the items declare must fit before anything is written; an item that then writes more
   // than it declared is stopped by the archive layer.
@@ -96,7 +99,15 @@ void ZlibHelper::unzip() {
   if (changeRecorder != nullptr) tracker = std::make_unique<ItemTracker>(*changeRecorder, itemPath);
   extractor.setChangeRecorder(tracker.get());
   extractor.setCancelFlag(&cancelRequested);
-  extractor.extract(platform::ToWide(archivePath), outDir);
+  try {
+    extractor.extract(platform::ToWide(archivePath), outDir);
+  } catch (const archive::ArchiveException&) {
+    // Several workers unpack at once: the last file any of them began is not necessarily the one
+    // that failed.
+    failedItem = extractor.failedItem();
+    failed = true;
+    throw;
+  }
 }
 
 void ZlibHelper::onProgress(uint64_t completed) {

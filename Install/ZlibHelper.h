@@ -38,8 +38,9 @@ class ZlibHelper {
   std::atomic<bool> cancelRequested{false};
 
   // The file being unpacked, UTF-8: its path inside outputDir (only its name when no change
-  // recorder is set); empty before the first. Written by the unpacking thread: read it after
-  // unzip returned or raised.
+  // recorder is set); empty before the first. After unzip raised: the item whose failure it
+  // raised (empty when the failure concerned no item). Written by the unpacking thread: read it
+  // after unzip returned or raised.
   std::string currentItem() const;
 
  private:
@@ -49,4 +50,6 @@ class ZlibHelper {
   uint32_t items = 0;
   uint64_t files = 0;
   std::wstring itemPath;  // full path seen by the recorder, or the bare name
+  std::wstring failedItem;  // inside outputDir
+  bool failed = false;
 };

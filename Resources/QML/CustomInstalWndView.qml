@@ -33,6 +33,7 @@ Window {
     // Where the installation goes, set by the installer as the field changes: a folder of the
     // user's own gets a product folder inside it, shown before the install starts.
     property string install_target: ""
+    property string install_target_caption: "Zaza Zivezuva will be installed in:"
     property bool createshortcuts: true
     // False once an installation runs: the install button stays inactive.
     property bool btn_be_enabled: true
@@ -190,14 +191,33 @@ Window {
                 }
             }
 
-            Text {
-                objectName: "text_install_target"
+            // Where the installation goes when that differs from the field: a folder of the
+            // user's own gets a product folder inside it. The sentence in the window's language,
+            // the path on a line of its own, so that it reads in either direction.
+            Column {
+                objectName: "install_target_line"
                 width: parent.width
-                elide: Text.ElideMiddle
+                spacing: 2
                 visible: root.install_target.length > 0 && root.install_target !== root.install_dir
-                text: "\u2192 " + root.install_target
-                color: root.textDim
-                font.pixelSize: 12
+                Text {
+                    objectName: "text_install_target_caption"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: root.install_target_caption
+                    color: root.textDim
+                    font.pixelSize: 12
+                }
+                Text {
+                    objectName: "text_install_target"
+                    width: parent.width
+                    // Under its sentence in either direction (a path alone would align by its
+                    // own, left-to-right, characters).
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideMiddle
+                    text: root.install_target
+                    color: root.textMain
+                    font.pixelSize: 12
+                }
             }
 
             Item { width: 1; height: 6 }

@@ -1,11 +1,12 @@
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -28,6 +29,28 @@ constexpr const char* kCustomDesktopShortcutLine =
     "\xD7\xD4\xB6\xA8\xD2\xE5\xBD\xE7\xC3\xE6:\xB4\xB4\xBD\xA8\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD";
 constexpr const char* kAlertTitle = "ZazaZivezuva";
 
+// Opens the folder browser at the folder handed in `folder` (a wide path).
+int CALLBACK OpenAtFolder(HWND window, UINT message, LPARAM, LPARAM folder) {
+  if (message == BFFM_INITIALIZED && folder != 0) {
+    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, folder);
+  }
+  return 0;
+}
+
+// The folder the field names, or its deepest level that exists (a new folder is usually chosen
+// through its parent); empty for a blank field.
+std::wstring ExistingFolderOf(const std::string& field) {
+  const std::string absolute = AbsoluteInstallDir(field);
+  if (absolute.empty()) return std::wstring();
+  QString path = QString::fromStdString(absolute);
+  while (!QFileInfo(path).isDir()) {
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent == path) break;
+    path = parent;
+  }
+  return QDir::toNativeSeparators(path).toStdWString();
+}
+
 // Both ways in prepare and show the custom-install window; false (with the line) without a view.
 bool PrepareAndShow(CustomInstalWndViewCtrl& controller, const char* missingViewLine) {
   if (controller.mpCustomInstalWndView == nullptr) {
@@ -48,6 +71,10 @@ CustomInstalWndViewCtrl::CustomInstalWndViewCtrl() {
   JoinControllerList(CustomControllers, this);
   LoadWindowTexts();
   SetWindowCloseGuard([this] { return AllowWindowClose(); });
+  // The final folder shows as the field changes, before the install starts.
+  if (mpCustomInstalWndView != nullptr) {
+    mpCustomInstalWndView->installDirChanged = [this] { ShowInstallTarget(); };
+  }
 }
 
 CustomInstalWndViewCtrl::~CustomInstalWndViewCtrl() {
@@ -76,6 +103,7 @@ void CustomInstalWndViewCtrl::LoadWindowTexts() {
   alertYesText = texts->Get("alert_yes_bt");
   alertNoText = texts->Get("alert_no_bt");
   cancelQuestionText = texts->Get("install_cancel_question");
+  ShowInstallTarget();
 }
 
 void CustomInstalWndViewCtrl::HandleViewEvent(BaseWndView*, std::string name) {
@@ -107,6 +135,10 @@ void CustomInstalWndViewCtrl::SelectInstallDir() {
   if (mpCustomInstalWndView == nullptr) return;
   BROWSEINFOW info = {};
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_NEWDIALOGSTYLE;
+  // Opens where the field points, so that a folder near it is one step away.
+  const std::wstring start = ExistingFolderOf(mpCustomInstalWndView->GetInstallDir());
+  info.lpfn = OpenAtFolder;
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
   if (folder == nullptr) return;
 
@@ -114,6 +146,17 @@ void CustomInstalWndViewCtrl::SelectInstallDir() {
   const bool havePath = SHGetPathFromIDListW(folder, path);
   ILFree(folder);
   if (havePath) mpCustomInstalWndView->SetInstallDir(QString::fromWCharArray(path).toStdString());
+}
+
+void CustomInstalWndViewCtrl::ShowInstallTarget() {
+  CustomInstalWndView* view = mpCustomInstalWndView;
+  if (view == nullptr) return;
+  const std::string field = view->GetInstallDir();
+  const std::string target = FinalInstallDir(field);
+  // Said when the folder is the user's own, so that a folder of the product appears inside it.
+  const bool inside = !target.empty() && target != AbsoluteInstallDir(field);
+  const char* key = inside ? "home_install_target_inside" : "home_install_target";
+  view->SetInstallTarget(target, texts ? texts->Get(key) : std::string());
 }
 
 void CustomInstalWndViewCtrl::OnCreateDeskIconClicked() {
@@ -147,6 +190,8 @@ void CustomInstalWndViewCtrl::PrepareInstall() {
   const InstallSettings& settings = GetInstallSettings();
   mpCustomInstalWndView->SetCreateShortcuts(settings.createDesktopIcon.load());
   mpCustomInstalWndView->SetInstallDir(settings.installDir);
+  // Again when the field kept its text: the folder may have changed since.
+  ShowInstallTarget();
 }
 
 void CustomInstalWndViewCtrl::StartInstall() {
@@ -183,10 +228,7 @@ void CustomInstalWndViewCtrl::RunUnpacker(void* pointer) {
   std::string failure = sequence.Unpack(*helper);
   // A close question still open holds the post-install step until the user answers it: a stop
   // answered after the last item still rolls back.
-  while (failure.empty() && askingToStop && !sequence.StopRequested()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (failure.empty() && sequence.StopRequested()) failure = "Cancelled";
+  if (failure.empty() && sequence.WaitForAnswer()) failure = "Cancelled";
   if (failure.empty()) {
     if (!sequence.ClaimCompletion()) return;
     failure = CompleteInstall();
@@ -219,8 +261,9 @@ std::string CustomInstalWndViewCtrl::CompleteInstall() {
 }
 
 bool CustomInstalWndViewCtrl::AllowWindowClose() {
-  if (!sequence.Running()) return true;
+  // Asked once: a second close while the question is open is that question's.
   if (askingToStop) return false;
+  if (!sequence.BeginQuestion()) return true;
   askingToStop = true;
   QMessageBox box;
   box.setWindowTitle(QStringLiteral("ZazaZivezuva"));
@@ -231,7 +274,7 @@ bool CustomInstalWndViewCtrl::AllowWindowClose() {
   box.exec();
   const bool stop = box.clickedButton() == yes;
   // The stop is set before the held worker goes on.
-  if (stop) sequence.Stop(true);
+  sequence.EndQuestion(stop);
   askingToStop = false;
   if (!stop) {
     // Completed while the question was open: the windows it would have closed go now.

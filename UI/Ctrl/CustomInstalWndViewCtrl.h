@@ -2,7 +2,6 @@
 // the end, the alert message box; it also runs the installation started from either window.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,8 +28,11 @@ class CustomInstalWndViewCtrl {
   // install buttons reach this controller too.
   static void HandleViewEvent(BaseWndView* sender, std::string name);
 
-  // Lets the user pick the installation directory; cancelling changes nothing.
+  // Lets the user pick the installation directory, starting at the field's folder (or its deepest
+  // existing level); cancelling changes nothing.
   void SelectInstallDir();
+  // Shows where the installation will go for the folder in the field (see FinalInstallDir).
+  void ShowInstallTarget();
   void OnCreateDeskIconClicked();
   // Modal box with the localised alert text and its two buttons; the answer is not used.
   void ShowAlertMessage();
@@ -75,8 +77,8 @@ class CustomInstalWndViewCtrl {
   std::thread worker;
   std::mutex failureMutex;
   std::string pendingFailure;
-  // Set while the close question is open (GUI thread), read by the worker.
-  std::atomic<bool> askingToStop{false};
+  // Set while the close question is open (GUI thread only; the worker waits on the sequence).
+  bool askingToStop = false;
 };
 
 // Controllers in creation order; created by the component's start hook.

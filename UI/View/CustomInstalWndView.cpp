@@ -33,6 +33,10 @@ void CustomInstalWndView::Initialize() {
     connect(window, SIGNAL(sigOpenAgreementPage()), this, SLOT(OnsigOpenAgreementPage()));
     connect(window, SIGNAL(sigBtnCustomCreateDeskIconClicked()), this,
             SLOT(OnsigBtnCustomCreateDeskIconClicked()));
+    // A document without the property simply shows no final folder.
+    if (window->metaObject()->indexOfSignal("install_dirChanged()") >= 0) {
+      connect(window, SIGNAL(install_dirChanged()), this, SLOT(OnInstallDirChanged()));
+    }
   }
   connect(this, &CustomInstalWndView::sigInstallProcess, this,
           &CustomInstalWndView::OnSigInstallProcess);
@@ -56,6 +60,16 @@ std::string CustomInstalWndView::GetInstallDir() const {
 
 void CustomInstalWndView::SetInstallDir(const std::string& dir) {
   if (window != nullptr) window->setProperty("install_dir", QVariant(QString::fromStdString(dir)));
+}
+
+void CustomInstalWndView::SetInstallTarget(const std::string& dir, const std::string& caption) {
+  if (window == nullptr) return;
+  window->setProperty("install_target_caption", QVariant(QString::fromStdString(caption)));
+  window->setProperty("install_target", QVariant(QString::fromStdString(dir)));
+}
+
+void CustomInstalWndView::OnInstallDirChanged() {
+  if (installDirChanged) installDirChanged();
 }
 
 void CustomInstalWndView::SetAgreementText(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <string>
 
 #include "UI/View/BaseWndView.h"
@@ -21,6 +22,9 @@ class CustomInstalWndView : public BaseWndView {
   // The root property "install_dir" (UTF-8); empty without a window.
   std::string GetInstallDir() const;
   void SetInstallDir(const std::string& dir);
+  // The root properties "install_target" (where the installation will go, UTF-8) and
+  // "install_target_caption" (the sentence before it).
+  void SetInstallTarget(const std::string& dir, const std::string& caption);
   void SetAgreementText(const std::string& text);
   // The root property "createshortcuts" (the desktop-icon toggle); false without a window.
   bool GetCreateShortcuts() const;
@@ -36,6 +40,10 @@ class CustomInstalWndView : public BaseWndView {
   // The text shown for a completion ratio: the truncated percentage ("28%" for 0.29). Empty for
   // a ratio that has no meaningful percentage (not finite, or far outside 0..1).
   static std::string PercentText(double process);
+
+  // Told of every change of the folder field, by the user or the installer (not an event of the
+  // bus: the document raises no signal for it).
+  std::function<void()> installDirChanged;
 
   QQuickItem* progressBar = nullptr;        // "progress_bar"
   QQuickItem* progressText = nullptr;       // "text_process"
@@ -59,6 +67,8 @@ class CustomInstalWndView : public BaseWndView {
   void OnsigInstallEnd();
   void OnsigInstallError();
   void OnsigBtnCustomCreateDeskIconClicked();
+  // Calls installDirChanged when the folder field changes.
+  void OnInstallDirChanged();
 
  private:
   QVariant idleButtonColor;

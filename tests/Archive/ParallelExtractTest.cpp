@@ -145,12 +145,15 @@ class ParallelExtractTest : public ScratchTest {
     return zip;
   }
 
-  std::string extractionError(const std::string& zip, const std::string& outDir, unsigned workers) {
+  // The message raised, and in `failedItem` the item it names.
+  std::string extractionError(const std::string& zip, const std::string& outDir, unsigned workers,
+                              std::wstring* failedItem = nullptr) {
+    ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
+    extractor.setWorkers(workers);
     try {
-      ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
-      extractor.setWorkers(workers);
       extractor.extract(ToWide(zip), ToWide(outDir));
     } catch (const ArchiveException& error) {
+      if (failedItem != nullptr) *failedItem = extractor.failedItem();
       return error.what();
     }
     ADD_FAILURE() << "no exception";
@@ -264,6 +267,8 @@ TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailure
     } catch (const ArchiveException& error) {
       EXPECT_EQ(std::string(error.what()), "CRC Failed (error code: -2147467259)");
     }
+    // The damaged item is the one named, whatever the other workers began meanwhile.
+    EXPECT_EQ(extractor.failedItem(), L"item11.bin");
     EXPECT_TRUE(fs::exists(pathOf(out + "/item11.bin")));
     // The whole is told only after every item passed its check: it would end an installation.
     EXPECT_LT(highest, 24u * (256u << 10));
@@ -277,7 +282,9 @@ TEST_F(ParallelExtractTest, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheir
   for (int i = 0; i < 400; ++i) writer.add({"f" + std::to_string(i), noise(64u << 10, static_cast<uint32_t>(i)), i == 0});
   const std::string zip = makeZip(writer, "first.zip");
   const std::string out = at("out");
-  EXPECT_EQ(extractionError(zip, out, 4), "CRC Failed (error code: -2147467259)");
+  std::wstring failedItem;
+  EXPECT_EQ(extractionError(zip, out, 4, &failedItem), "CRC Failed (error code: -2147467259)");
+  EXPECT_EQ(failedItem, L"f0");
   EXPECT_LT(listTree(out).size(), 400u);
 }
 
@@ -309,14 +316,16 @@ TEST_F(ParallelExtractTest, NeverWritesThroughALinkInsideTheOutputFolder) {
       struct stat folder;
       ASSERT_EQ(::stat(outside.c_str(), &folder), 0);
       const std::string zip = makeZip(test.package, "linked.zip");
+      ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
+      extractor.setWorkers(workers);
       try {
-        ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
-        extractor.setWorkers(workers);
         extractor.extract(ToWide(zip), ToWide(out));
         // A folder item at the link is the folder the link names: nothing to make, no mode set.
       } catch (const ArchiveException& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Refusing to write through a link: " + out + "/linked (error code: -2147467260)");
+        // The item on the link's path, not one another worker began.
+        EXPECT_THAT(platform::ToNarrow(extractor.failedItem()), ::testing::StartsWith("linked"));
       }
       EXPECT_EQ(snapshot(outside), before);
       struct stat after;

@@ -81,10 +81,28 @@ TEST(InstallFailureText, EachFailureGetsItsSentenceAndADetailWithThePathAndTheCo
       {"file in use, output file not opened",
        "Cannot open output file /mangled/path (error code: -2147467260)", kFileInUseKey,
        dir + "/data/in use.bin (0x80004004)", nullptr, nullptr},
+      {"link in the folder on an item's path",
+       "Refusing to write through a link: " + dir + "/data (error code: -2147467260)",
+       kLinkInFolderKey, dir + "/data",
+       "The installation folder holds a link to another place, and the installer writes nothing "
+       "through it. Remove the link or choose another folder and try again.",
+       nullptr},
       {"cancelled", "Cancelled (error code: -2147467260)", kCancelledKey, "",
        "The installation was cancelled.", nullptr},
       {"product running", "Zaza Zivezuva is running", kRunningKey, "",
        "Zaza Zivezuva is running. Close it, then start the installation again.", nullptr},
+      {"installation record not written",
+       "Cannot write the installation record (registry value InstallDir)", kRecordNotWrittenKey,
+       "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\InstallDir",
+       "The installation could not be recorded in your user settings. Make sure your user "
+       "profile can be written to, then try again.",
+       nullptr},
+      {"earlier interrupted installation still recorded",
+       "An interrupted installation is still recorded in " + dir + "/.zaza-install-journal",
+       kInterruptedPendingKey, dir + "/.zaza-install-journal",
+       "An earlier installation into this folder was interrupted and could not be undone. "
+       "Choose another folder or try again.",
+       nullptr},
       {"anything else", "Something new went wrong", kUnknownFailureKey,
        "Something new went wrong", "Zaza Zivezuva could not be installed.", nullptr},
   };

@@ -24,7 +24,9 @@ using testsupport::Snapshot;
 namespace {
 
 // How the run ends.
-enum class Ending { RollBack, CrashThenRecover, CrashThenPointer, CrashCutLine };
+// CrashBeforeFirstLine: killed after the target's levels and the journal folder were made, before
+// the journal's first line reached the disk (found through the pointer, as the next start does).
+enum class Ending { RollBack, CrashThenRecover, CrashThenPointer, CrashCutLine, CrashBeforeFirstLine };
 
 struct Case {
   const char* name;
@@ -103,7 +105,7 @@ TEST_P(JournalRun, EverythingComesBackExactly) {
     ASSERT_TRUE(journal.begin(target, pointer)) << journal.failure();
     EXPECT_TRUE(fs::exists(pointer));
     EXPECT_TRUE(InstallJournal::isPending(target));
-    Unpack(journal);
+    if (GetParam().ending != Ending::CrashBeforeFirstLine) Unpack(journal);
     if (HasFatalFailure()) return;
     if (GetParam().ending == Ending::RollBack) {
       EXPECT_TRUE(journal.rollBack());
@@ -120,16 +122,21 @@ TEST_P(JournalRun, EverythingComesBackExactly) {
     std::ofstream out(target / InstallJournal::kFolderName / "journal", std::ios::app);
     out << "F\t" << victim.u8string();
   }
+  if (GetParam().ending == Ending::CrashBeforeFirstLine) {
+    fs::resize_file(target / InstallJournal::kFolderName / "journal", 0);
+  }
   std::vector<std::string> log;
   InstallJournal::Recovery result =
-      GetParam().ending == Ending::CrashThenPointer
+      GetParam().ending == Ending::CrashThenPointer ||
+              GetParam().ending == Ending::CrashBeforeFirstLine
           ? InstallJournal::recoverFromPointer(pointer, &log)
           : InstallJournal::recover(target, &log);
   EXPECT_EQ(result, InstallJournal::Recovery::RolledBack);
   EXPECT_FALSE(log.empty());
   EXPECT_TRUE(fs::exists(victim));
   EXPECT_FALSE(InstallJournal::isPending(target));
-  if (GetParam().ending != Ending::CrashThenPointer) {
+  if (GetParam().ending != Ending::CrashThenPointer &&
+      GetParam().ending != Ending::CrashBeforeFirstLine) {
     // The pointer goes with its own undo.
     EXPECT_EQ(InstallJournal::recoverFromPointer(pointer, nullptr),
               InstallJournal::Recovery::NothingFound);
@@ -147,6 +154,8 @@ const Case kCases[] = {
     {"ReinstallCrashedFoundThroughPointer", true, false, Ending::CrashThenPointer},
     {"FreshNestedCrashedFoundThroughPointer", false, true, Ending::CrashThenPointer},
     {"ReinstallCrashedInTheMiddleOfALine", true, false, Ending::CrashCutLine},
+    {"FreshNestedCrashedBeforeTheFirstLine", false, true, Ending::CrashBeforeFirstLine},
+    {"FreshCrashedBeforeTheFirstLine", false, false, Ending::CrashBeforeFirstLine},
 };
 
 INSTANTIATE_TEST_SUITE_P(Journal, JournalRun, ::testing::ValuesIn(kCases),

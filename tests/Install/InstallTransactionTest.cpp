@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,57 +17,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testsupport::JsString;
 using testsupport::ReadFile;
 using testsupport::Snapshot;
 using testsupport::SnapshotOptions;
+using testsupport::StageDir;
 using testsupport::WriteFile;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
-
-fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
-
-std::string JsString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+const std::string& kRecordKey = product::kRecordKeyPath;
 
 // The quick window starts a custom installation; the custom window installs into `dir` and,
 // with `closeAt` >= 0, closes itself once the progress reaches that ratio (a user closing the
 // window while it installs).
 std::string QuickDocument(const std::string& actions) {
-  return R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    width: 240; height: 120
-    property bool createshortcuts: true
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    onActiveChanged: if (active) console.log("quick window active")
-    Timer {
-        interval: 100; running: root.visible
-        onTriggered: { console.log("shown"); )" + actions + R"( }
-    }
-}
-)";
+  return testsupport::QuickWindowDocument("console.log(\"shown\"); " + actions,
+                                          "    onActiveChanged: if (active) console.log(\"quick window active\")\n");
 }
 
 std::string CustomDocument(const std::string& dir, double closeAt) {
@@ -126,10 +105,10 @@ class Transaction : public ::testing::Test {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
     UsePackage(StageDir() / "Resources" / "Zaza Zivezuva.zip");
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
     // Reading the record makes the store's folder and lock file (the installer reads it at
     // every start): part of the picture before.
     RecordedDir();
@@ -160,10 +139,12 @@ class Transaction : public ::testing::Test {
     // The registry as the programs see it: a rollback of the record rewrites the store's file
     // (its time changes, an empty store stays), its content is what counts.
     HKEY key = nullptr;
-    out << "[registry] key=" << (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Zaza Zivezuva", 0,
-                                               KEY_READ, &key) == ERROR_SUCCESS);
+    out << "[registry] key="
+        << (RegOpenKeyExW(HKEY_CURRENT_USER, platform::ToWide(product::kRecordKey).c_str(), 0,
+                          KEY_READ, &key) == ERROR_SUCCESS);
     if (key != nullptr) RegCloseKey(key);
-    for (const char* name : {"InstallDir", "DesktopLink", "StartMenuLink"}) {
+    for (const char* name :
+         {product::kInstallDirValue, product::kDesktopLinkValue, product::kStartMenuLinkValue}) {
       std::string value;
       out << " " << name << "=" << (ReadRegistryValue(kRecordKey, name, value) ? value : "-");
     }
@@ -229,11 +210,45 @@ class Transaction : public ::testing::Test {
     productPid.clear();
   }
 
+  // Runs the installer (its documents written already) and kills it once `far` holds while the
+  // journal exists. The installer runs in short strides and is held still while `far` looks, so
+  // that it can neither finish between the look and the kill nor run far past the point.
+  void KillWhen(const std::function<bool()>& far, const std::string& what) {
+    const fs::path program = InstallerProgram();
+    testsupport::ScopedCurrentDir cwd(work);
+    const fs::path output = root.path() / "killed.txt";
+    pid_t child = fork();
+    if (child == 0) {
+      freopen(output.c_str(), "w", stdout);
+      execl(program.c_str(), "ZazaZivezuvaInstall", nullptr);
+      _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    bool reached = false;
+    bool ended = false;
+    while (!reached && !ended && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      kill(child, SIGSTOP);
+      int status = 0;
+      waitpid(child, &status, WUNTRACED);
+      ended = !WIFSTOPPED(status);
+      reached = !ended && fs::exists(target / ".zaza-install-journal") && far();
+      if (!reached && !ended) kill(child, SIGCONT);
+    }
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(reached) << what << (ended ? ": the installer ended first\n" : ": not reached\n")
+                         << ReadFile(output);
+    EXPECT_TRUE(fs::exists(target / ".zaza-install-journal")) << "killed while installing";
+  }
+
   bool ProductStarted() { return fs::exists(home / ".local/share/Zaza Zivezuva/launches.log"); }
 
   std::string RecordedDir() {
     std::string value;
-    ReadRegistryValue(kRecordKey, "InstallDir", value);
+    ReadRegistryValue(kRecordKey, product::kInstallDirValue, value);
     return value;
   }
 
@@ -276,6 +291,40 @@ const CancelCase kCancelCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Install, CancelThroughTheWindow, ::testing::ValuesIn(kCancelCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Closed as the last item is written, while the post-install step may already run. Whatever the
+// moment, what the user saw holds: asked and answered "stop", nothing changed and nothing
+// started; not asked (it had completed), the installation is complete.
+class CloseAtTheEnd : public Transaction, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseAtTheEnd, WhatTheUserSawHolds) {
+  if (GetParam()) {
+    InstallCompletely(target);
+    if (HasFatalFailure()) return;
+    fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
+  }
+  // Into another folder than before: the completion then also removes the earlier copy, which a
+  // stop must leave in place.
+  const fs::path dir = place / "elsewhere";
+  const std::string before = Picture();
+  Documents("root.sigBtnCustomInstallClicked()", dir.string(), 1.0);
+  int status = -1;
+  std::string out = Player(status);
+  EXPECT_EQ(status, 0) << out;
+  if (out.find("box:ZazaZivezuva|Stop the installation?") != std::string::npos) {
+    EXPECT_EQ(before, Picture()) << out;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ProductStarted()) << "no product start after a stop\n" << out;
+  } else {
+    EXPECT_TRUE(fs::exists(dir / "Uninstall.xml")) << out;
+    EXPECT_EQ(RecordedDir(), dir.string()) << out;
+    EXPECT_FALSE(fs::exists(target / "Uninstall.xml")) << "the earlier copy was moved\n" << out;
+    WaitForProductAndStop();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Install, CloseAtTheEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Reinstall" : "Fresh"; });
 
 // A package whose item near the end fails its check: rolled back, the user told.
 class DamagedPackage : public Transaction, public ::testing::WithParamInterface<bool> {};
@@ -386,14 +435,6 @@ TEST_F(Transaction, KillAtAnyPointThenStartAgain) {
     const uint64_t threshold = total * point / (kPoints + 1);
     const std::string before = Picture();
     Documents("root.sigBtnCustomInstallClicked()", target.string());
-    const fs::path program = InstallerProgram();
-    testsupport::ScopedCurrentDir cwd(work);
-    pid_t child = fork();
-    if (child == 0) {
-      freopen((root.path() / "killed.txt").c_str(), "w", stdout);
-      execl(program.c_str(), "ZazaZivezuvaInstall", nullptr);
-      _exit(127);
-    }
     auto written = [&] {
       uint64_t sum = 0;
       std::error_code error;
@@ -407,21 +448,8 @@ TEST_F(Transaction, KillAtAnyPointThenStartAgain) {
       }
       return sum;
     };
-    // The installer is held still while the test looks, so that it cannot finish between the
-    // look and the kill.
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-          kill(child, SIGSTOP);
-          waitpid(child, nullptr, WUNTRACED);
-          if (fs::exists(target / ".zaza-install-journal") && written() >= threshold) return true;
-          kill(child, SIGCONT);
-          return false;
-        },
-        std::chrono::seconds(60)))
-        << "point " << point;
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    EXPECT_TRUE(fs::exists(target / ".zaza-install-journal")) << "killed while installing";
+    KillWhen([&] { return written() >= threshold; }, "point " + std::to_string(point));
+    if (HasFatalFailure()) return;
 
     // The next start: nothing done but the rollback before the window (which closes itself).
     Documents("root.close()", "");
@@ -440,6 +468,61 @@ TEST_F(Transaction, KillAtAnyPointThenStartAgain) {
   EXPECT_EQ(RecordedDir(), target.string());
 }
 
+// Killed while reinstalling over a working installation, then the uninstaller run first (not the
+// installer): it rolls the interrupted installation back before it removes anything, so the
+// earlier installation goes as a whole and the user's own file in its folder stays.
+TEST_F(Transaction, UninstallerRunFirstAfterAKillRollsBackBeforeRemoving) {
+  InstallCompletely(target);
+  if (HasFatalFailure()) return;
+  fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
+  WriteFile(target / "my settings.ini", "the user's own");
+  // The uninstaller as the start menu's link starts it, from the folder.
+  const fs::path uninstaller = target / "Uninstall.exe";
+  const auto uninstallerSize = fs::file_size(uninstaller);
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) files += entry.is_regular_file();
+
+  Documents("root.sigBtnCustomInstallClicked()", target.string());
+  auto kept = [&] {
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target / ".zaza-install-journal", error)) {
+      count += entry.path().filename().string().rfind("kept-", 0) == 0;
+    }
+    return count;
+  };
+  // Half of the installation's files replaced (and kept aside) by the new run, the uninstaller
+  // among them whole.
+  KillWhen(
+      [&] {
+        std::error_code error;
+        return kept() >= files / 2 && fs::file_size(uninstaller, error) == uninstallerSize;
+      },
+      "half of the files replaced");
+  if (HasFatalFailure()) return;
+
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  const int status = testsupport::RunCommand(
+      "cd \"" + uninstaller.parent_path().string() + "\" && timeout 300 ./Uninstall.exe /S",
+      root.path() / "uninstall.txt");
+  testsupport::SetEnvironment("COMSPEC", nullptr);
+  const std::string out = ReadFile(root.path() / "uninstall.txt");
+  EXPECT_EQ(status, 0) << out;
+  const auto rolledBack = out.find("Rolled back");
+  EXPECT_NE(rolledBack, std::string::npos) << out;
+  EXPECT_LT(rolledBack, out.find("Delete Install Dir Sucess!")) << out;
+  testsupport::WaitFor([&] { return !fs::exists(uninstaller); });
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) {
+    left.push_back(entry.path().lexically_relative(target).string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"my settings.ini"}) << out;
+  EXPECT_EQ(ReadFile(target / "my settings.ini"), "the user's own");
+  EXPECT_TRUE(RecordedDir().empty()) << out;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home / "Desktop/ZazaZivezuva.lnk"))) << out;
+  EXPECT_FALSE(ProductStarted());
+}
+
 // A folder of the user's own gets the product in a folder of its own; the uninstaller then
 // leaves everything that was there before.
 TEST_F(Transaction, ForeignFolderGetsAProductFolderAndKeepsTheUsersFiles) {
@@ -451,15 +534,18 @@ TEST_F(Transaction, ForeignFolderGetsAProductFolderAndKeepsTheUsersFiles) {
   std::string out = Installer(status);
   ASSERT_EQ(status, 0) << out;
   const fs::path product = mine / "Zaza Zivezuva";
-
+  // Shown before the click: the final folder appears as soon as the field names the folder.
+  const auto shown = out.find("install_target " + product.string());
+  EXPECT_NE(shown, std::string::npos) << out;
+  EXPECT_LT(shown, out.find("installing true")) << out;
   EXPECT_TRUE(fs::exists(product / "ZazaZivezuva.exe"));
   EXPECT_EQ(RecordedDir(), product.string());
   WaitForProductAndStop();
 
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   testsupport::RunCommand("cd \"" + product.string() + "\" && ./Uninstall.exe /S",
                           root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   testsupport::WaitFor([&] { return !fs::exists(product / "Uninstall.exe"); });
   for (const char* file : {"data/photo.jpg", "notes.txt"}) {
     EXPECT_TRUE(fs::exists(mine / file)) << file << "\n" << ReadFile(root.path() / "uninstall.txt");
@@ -576,16 +662,36 @@ TEST_F(Transaction, BlankFolderIsRefusedAndRelativeIsMadeAbsolute) {
 TEST_F(Transaction, UnwritableRegistryStoreRollsBack) {
   // The store's folder cannot be made: its parent is a file (this holds even for root).
   WriteFile(home / "config-file", "not a folder");
-  platform::SetEnvironment("XDG_CONFIG_HOME", (home / "config-file").c_str());
+  testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / "config-file").c_str());
   const std::string before = Picture();
   Documents("root.sigBtnCustomInstallClicked()", target.string());
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|Cannot write the installation record"),
+  EXPECT_NE(out.find("|The installation could not be recorded in your user settings. Make sure "
+                     "your user profile can be written to, then try again.|HKEY_CURRENT_USER\\"
+                     "Software\\Zaza Zivezuva\\"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
+  EXPECT_EQ(before, Picture()) << out;
+  EXPECT_FALSE(ProductStarted());
+}
+
+// The chosen folder holds the journal of an earlier installation that cannot be rolled back (it
+// names another folder): the installation is refused in words before anything changes.
+TEST_F(Transaction, UnrecoverableJournalInTheTargetIsToldAndLeftAlone) {
+  const fs::path journal = target / ".zaza-install-journal";
+  testsupport::MakeFile(journal / "journal", "ZAZA-INSTALL-JOURNAL\t1\telsewhere\n");
+  const std::string before = Picture();
+  Documents("root.sigBtnCustomInstallClicked()", target.string());
+  int status = -1;
+  std::string out = Player(status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("|An earlier installation into this folder was interrupted and could not be "
+                     "undone. Choose another folder or try again.|" + journal.string()),
+            std::string::npos)
+      << out;
   EXPECT_EQ(before, Picture()) << out;
   EXPECT_FALSE(ProductStarted());
 }

@@ -1,7 +1,9 @@
 // The package unpacker over real packages and the real codec library: the ratio it reports, the
 // names it passes on, and how it fails.
 #include "Archive/ArchiveException.h"
+#include "Archive/ChangeRecorder.h"
 #include "Install/ZlibHelper.h"
+#include "Platform/Paths.h"
 #include "tests/Archive/ArchiveTestSupport.h"
 #include "tests/Archive/ZipWriter.h"
 
@@ -14,6 +16,15 @@ using namespace testing_support;
 using ::testing::HasSubstr;
 
 namespace {
+
+// Lets every change happen, as a journal that records them does.
+class Recorder : public archive::ChangeRecorder {
+ public:
+  bool directoryCreating(const std::wstring&) override { return true; }
+  bool fileCreating(const std::wstring&) override { return true; }
+  bool fileReplacing(const std::wstring& path) override { return ::DeleteFileW(path.c_str()) != FALSE; }
+  std::wstring lastFailure() const override { return L""; }
+};
 
 class PackageUnpackerTest : public ScratchTest {
  protected:
@@ -113,6 +124,26 @@ TEST_F(PackageUnpackerTest, DamagedItemRaisesAfterTheGoodOnesAndNeverReachesOne)
   }
   EXPECT_EQ(readFile(at("out/good.txt")), "fine");
   for (double ratio : ratios) EXPECT_LT(ratio, 1.0);
+  EXPECT_EQ(unpacker.currentItem(), "bad.txt");
+}
+
+TEST_F(PackageUnpackerTest, FailureNamesTheDamagedItemNotTheLastFileAnotherWorkerBegan) {
+  // Large enough for every core to unpack a share; the damaged item sits early in one share
+  // while the others go on beginning files until they see the stop.
+  ZipWriter writer;
+  for (int i = 0; i < 64; ++i) {
+    writer.add({"data/item" + std::to_string(i) + ".bin", noise(128u << 10, static_cast<uint32_t>(i)), i == 2});
+  }
+  std::string zip = makeZip(writer, "damaged.zip");
+  for (bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "with a change recorder" : "without");
+    const std::string out = at(journal ? "out-recorded" : "out");
+    ZlibHelper unpacker(zip, out);
+    Recorder recorder;
+    if (journal) unpacker.changeRecorder = &recorder;
+    EXPECT_THROW(unpacker.unzip(), archive::ArchiveException);
+    EXPECT_EQ(unpacker.currentItem(), "data" + std::string(1, platform::kPathSeparator) + "item2.bin");
+  }
 }
 
 }  // namespace

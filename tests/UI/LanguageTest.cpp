@@ -30,11 +30,13 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
-#include "Platform/Command.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/WindowLanguage.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/Files.h"
+#include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
 
 namespace {
@@ -202,6 +204,13 @@ std::string GeometryFaults(QQuickWindow* window) {
   return faults.str();
 }
 
+// The faults once a change has been laid out: that happens when the next frame is drawn, which a
+// loaded machine may do late. A fault that stays is reported after the wait.
+std::string SettledFaults(QQuickWindow* window) {
+  uitest::WaitUntil([window] { return GeometryFaults(window).empty(); }, 15000);
+  return GeometryFaults(window);
+}
+
 class Languages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -299,6 +308,11 @@ TEST_F(Languages, EveryShownTextUsesTheFontListAndIsCovered) {
 }
 
 TEST_F(Languages, EveryTextFitsItsPlaceInBothWindows) {
+  // A folder of the user's own with a long path, which the window shortens.
+  testsupport::TempDir temp;
+  const std::filesystem::path mine =
+      temp.path() / "Documents of the user with a rather long name" / "Projects and more";
+  testsupport::MakeFile(mine / "notes.txt", "the user's own");
   for (const auto& [code, locale] : kLanguages) {
     Open(locale);
     ShowActive(quickWindow);
@@ -307,12 +321,16 @@ TEST_F(Languages, EveryTextFitsItsPlaceInBothWindows) {
 
     ShowActive(customWindow);
     EXPECT_EQ(GeometryFaults(customWindow), "") << code << " custom-install window";
+    // A folder of the user's own: the sentence and the final folder show under the field.
+    custom->mpCustomInstalWndView->SetInstallDir(mine.string());
+    ASSERT_TRUE(Item(customWindow, "install_target_line")->isVisible()) << code;
+    EXPECT_EQ(SettledFaults(customWindow), "") << code << " custom-install window, own folder";
+    custom->mpCustomInstalWndView->SetInstallDir(DefaultInstallDir());
     // Installing: the progress bar shows and the button carries the percentage.
     customWindow->setProperty("btn_be_enabled", false);
     customWindow->setProperty("installing", true);
     emit custom->mpCustomInstalWndView->sigInstallProcess(1.0);
-    uitest::ProcessEventsFor(20);
-    EXPECT_EQ(GeometryFaults(customWindow), "") << code << " custom-install window, installing";
+    EXPECT_EQ(SettledFaults(customWindow), "") << code << " custom-install window, installing";
     customWindow->hide();
   }
 }
@@ -481,7 +499,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
   };
   for (const auto& c : cases) {
     Open(c.locale);
-    platform::SetEnvironment("PATH", empty.path().string().c_str());
+    testsupport::SetEnvironment("PATH", empty.path().string().c_str());
     QString text, detail;
     bool selectable = false;
     {
@@ -498,7 +516,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
       testing::internal::GetCapturedStdout();
       EXPECT_TRUE(read.handled()) << c.locale;
     }
-    platform::SetEnvironment("PATH", savedPath.c_str());
+    testsupport::SetEnvironment("PATH", savedPath.c_str());
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
     EXPECT_EQ(detail, "https://www.zazazivezuva.com/p/agreement1");
     EXPECT_TRUE(selectable);
@@ -524,7 +542,7 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
   const std::filesystem::path target = product.path() / "target";
   // The product's instance key lives in the temporary folder: one of this test's own, so that a
   // test holding the key elsewhere does not look like a running product here.
-  platform::SetEnvironment("TMPDIR", product.path().string().c_str());
+  testsupport::SetEnvironment("TMPDIR", product.path().string().c_str());
 
   Open("en_US");
   custom->mpCustomInstalWndView->SetInstallDir(target.string());

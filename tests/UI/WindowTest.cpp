@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QVariant>
+#include <QtTest/QTest>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,11 +23,12 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
-#include "Platform/Command.h"
 #include "UI/View/Timer.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
+#include "tests/Support/Command.h"
+#include "tests/Support/Files.h"
 #include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
 
@@ -184,7 +186,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
                          "#!/bin/sh\necho \"$1\" >> '" + calls.string() + "'\n");
   fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
   const std::string savedPath = std::getenv("PATH");
-  platform::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
+  testsupport::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
 
   quickView->window->show();
   ASSERT_TRUE(uitest::WaitUntil([this] { return quickView->window->isExposed(); }));
@@ -199,7 +201,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
   const std::string twice = std::string(kAgreementUrl) + "\n" + kAgreementUrl + "\n";
   EXPECT_TRUE(uitest::WaitUntil([&] { return ReadFile(calls) == twice; }))
       << ReadFile(calls);
-  platform::SetEnvironment("PATH", savedPath.c_str());
+  testsupport::SetEnvironment("PATH", savedPath.c_str());
 }
 
 TEST_F(Windows, InstallEndFromTheWorkerClosesBothWindows) {
@@ -264,6 +266,116 @@ TEST_F(Windows, FolderBrowserSetsTheChosenFolderAndCancelKeepsTheOld) {
   EXPECT_EQ(events, (std::vector<std::string>{"sigBtnSelectInstallDir", "sigBtnSelectInstallDir"}));
 }
 
+// The folder browser opens where the field points: the folder itself, or the deepest level of it
+// that exists (a new folder is chosen through its parent); a relative field counts from home.
+TEST_F(Windows, FolderBrowserOpensAtTheFieldsFolder) {
+  TempDir temp;
+  const fs::path programs = temp.path() / "Programs";
+  fs::create_directories(programs);
+  const fs::path home = QDir::homePath().toStdString();
+  const struct {
+    std::string field;
+    fs::path opens;
+  } cases[] = {
+      {programs.string(), programs},
+      {programs.string() + "/", programs},
+      {(programs / "Zaza Zivezuva").string(), programs},
+      {(programs / "new" / "deeper" / "Zaza Zivezuva").string(), programs},
+      {"  " + programs.string() + "  ", programs},
+      {"not there yet", home},
+  };
+  for (const auto& c : cases) {
+    customView->SetInstallDir(c.field);
+    QString opened;
+    {
+      uitest::ModalHandler look([&opened](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+      });
+      QMetaObject::invokeMethod(customView->window, "sigBtnSelectInstallDir");
+      EXPECT_TRUE(look.handled()) << c.field;
+    }
+    EXPECT_EQ(opened.toStdString(), c.opens.string()) << "field \"" << c.field << "\"";
+    EXPECT_EQ(customView->GetInstallDir(), c.field) << "cancelled: the field stays";
+  }
+}
+
+// Where the installation goes shows as the field changes, before the install button is pressed:
+// a folder of the user's own gets a folder of the product inside it, and the window says so.
+TEST_F(Windows, FinalFolderShowsAsTheFieldChanges) {
+  TempDir temp;
+  const fs::path empty = temp.path() / "empty";
+  fs::create_directories(empty);
+  const fs::path mine = temp.path() / "My Files";
+  testsupport::MakeFile(mine / "notes.txt", "the user's own");
+  const fs::path ours = temp.path() / "earlier";
+  testsupport::MakeFile(ours / "Uninstall.xml", "<f>ZazaZivezuva.exe</f>\n");
+  testsupport::MakeFile(ours / "ZazaZivezuva.exe", "product");
+  // The user's own folder that happens to carry the product's name gets one inside it too.
+  const fs::path named = temp.path() / "named";
+  testsupport::MakeFile(named / "a.txt", "a");
+  testsupport::MakeFile(named / "Zaza Zivezuva" / "b.txt", "b");
+  // Paths as the installer shows them: in the platform's separators.
+  auto native = [](const fs::path& path) {
+    return QDir::toNativeSeparators(QString::fromStdString(path.string())).toStdString();
+  };
+  const std::string inside =
+      "This folder is not empty, so Zaza Zivezuva will be installed in a new folder inside it:";
+  const std::string plain = "Zaza Zivezuva will be installed in:";
+  const struct {
+    std::string field;
+    std::string shown;  // empty: nothing beside the field
+    std::string caption;
+  } cases[] = {
+      {native(empty), "", ""},
+      {native(temp.path() / "missing"), "", ""},
+      {native(ours), "", ""},
+      {native(mine), native(mine / "Zaza Zivezuva"), inside},
+      {native(named), native(named / "Zaza Zivezuva" / "Zaza Zivezuva"), inside},
+      {"relative",
+       QDir::toNativeSeparators(QDir::home().absoluteFilePath(QStringLiteral("relative")))
+           .toStdString(),
+       plain},
+  };
+  QQuickItem* line = customView->window->findChild<QQuickItem*>("install_target_line");
+  QQuickItem* caption = customView->window->findChild<QQuickItem*>("text_install_target_caption");
+  QQuickItem* path = customView->window->findChild<QQuickItem*>("text_install_target");
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(caption, nullptr);
+  ASSERT_NE(path, nullptr);
+  for (const auto& c : cases) {
+    customView->SetInstallDir(c.field);
+    EXPECT_EQ(line->isVisible(), !c.shown.empty()) << c.field;
+    if (c.shown.empty()) continue;
+    EXPECT_EQ(Text(path).toStdString(), c.shown) << c.field;
+    EXPECT_EQ(Text(caption).toStdString(), c.caption) << c.field;
+  }
+
+  // Typed by the user into the field: the line follows each change.
+  customView->SetInstallDir(native(temp.path()) + static_cast<char>(QDir::separator().unicode()));
+  customView->window->show();
+  customView->window->requestActivate();
+  ASSERT_TRUE(uitest::WaitUntil([this] { return customView->window->isActive(); }, 30000));
+  QQuickItem* field = customView->window->findChild<QQuickItem*>("field_install_dir");
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  field->setProperty("cursorPosition", static_cast<int>(native(temp.path()).size() + 1));
+  for (const char character : std::string("My Files")) {
+    QTest::keyClick(customView->window, character);
+  }
+  ASSERT_TRUE(uitest::WaitUntil([&] { return customView->GetInstallDir() == native(mine); },
+                                30000))
+      << customView->GetInstallDir();
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(Text(path).toStdString(), native(mine / "Zaza Zivezuva"));
+  QTest::keyClick(customView->window, Qt::Key_Backspace);
+  const std::string shorter = native(temp.path() / "My File");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return customView->GetInstallDir() == shorter; }, 30000));
+  EXPECT_FALSE(line->isVisible()) << "\"My File\" does not exist: used as it stands";
+}
+
 TEST_F(Windows, InstallErrorShowsTheLocalisedAlert) {
   QString title, text;
   QStringList buttons;
@@ -305,23 +417,4 @@ TEST(WindowsWithoutDocuments, ControllersStandWithoutViews) {
   }
   delete QmlEngine;
   QmlEngine = nullptr;
-}
-
-TEST(InstallSettingsRecord, DefaultsAndDirectoryHelpers) {
-  InstallSettings& settings = GetInstallSettings();
-  EXPECT_EQ(&settings, &GetInstallSettings());
-  const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(settings.installDir, fs::path(home).string() + "/Zaza Zivezuva");
-  EXPECT_TRUE(settings.createDesktopIcon);
-
-  TempDir temp;
-  const std::string nested = temp.file("missing/child");
-  EXPECT_FALSE(MakeDirectory(nested)) << "only the last level is created";
-  EXPECT_FALSE(fs::exists(temp.path() / "missing"));
-  const std::string named = temp.file("Zaza \xC3\x9C" "ber");  // UTF-8 "Zaza Über"
-  EXPECT_FALSE(DirectoryExists(named));
-  EXPECT_TRUE(MakeDirectory(named));
-  EXPECT_TRUE(DirectoryExists(named));
-  EXPECT_TRUE(fs::is_directory(fs::u8path(named)));
 }
