@@ -73,11 +73,11 @@ if ! ctest --preset mingw 2>&1 | tee "$windows_log"; then
 fi
 # Programs the tests started (command interpreters, say) may still be running: wait for them.
 WINEPREFIX=$root/build/mingw/wineprefix timeout 120 wineserver -w || true
-summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$windows_log" || true)
+summary=$(grep -aE '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$windows_log" || true)
 if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
   failed=${BASH_REMATCH[1]}
   total=${BASH_REMATCH[2]}
-  skipped=$(grep -c ' (Skipped)$' "$windows_log" || true)
+  skipped=$(grep -ac ' (Skipped)$' "$windows_log" || true)
   echo "=== Windows suite under Wine: $((total - failed - skipped)) passed, $failed failed," \
        "$skipped skipped, $total in all"
   [ "$failed" -eq 0 ] || status=1
@@ -86,7 +86,7 @@ else
   status=1
 fi
 # Extraction through the built 7z.dll, the package unpacker and the windowless install on their own.
-codec_lines=$(grep -E 'Test +#[0-9]+: (ArchiveExtractTest|PackageUnpackerTest|WindowlessInstallTest)\.' \
+codec_lines=$(grep -aE 'Test +#[0-9]+: (ArchiveExtractTest|PackageUnpackerTest|WindowlessInstallTest)\.' \
   "$windows_log" || true)
 codec_total=$(grep -c . <<<"$codec_lines" || true)
 codec_passed=$(grep -c ' Passed ' <<<"$codec_lines" || true)
@@ -101,7 +101,7 @@ if [ -n "$windows_installer" ]; then
   installer_passed=0
   while IFS= read -r name; do
     [ -n "$name" ] || continue
-    if grep -qE "Test +#[0-9]+: $(sed 's/[][\.*^$]/\\&/g' <<<"$name") \.+ +Passed" "$windows_log"; then
+    if grep -aqE "Test +#[0-9]+: $(sed 's/[][\.*^$]/\\&/g' <<<"$name") \.+ +Passed" "$windows_log"; then
       installer_passed=$((installer_passed + 1))
     fi
   done <<<"$installer_names"
