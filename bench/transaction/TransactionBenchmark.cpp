@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Install/InstallJournal.h"
 #include "Install/ZlibHelper.h"
 
@@ -123,6 +126,10 @@ int main() {
   SetEnv("XDG_CONFIG_HOME", work / "home/.config");
   SetEnv("XDG_DATA_HOME", work / "home/.local/share");
   SetEnv("DAZI_ZAR_ADOR", work / "qml/");
+  // A temporary folder of its own: another program's instance key (a product some test started)
+  // would stop every install here at the running-product alert.
+  fs::create_directories(work / "tmp");
+  SetEnv("TMPDIR", work / "tmp");
 
   std::cout << "generating a 200 MiB package over 2,000 files..." << std::endl;
   const fs::path package = work / "package.zip";
@@ -179,9 +186,20 @@ Window {
       return 1;
     }
     {
-      ZlibHelper helper(package.string(), target.string());
-      helper.changeRecorder = &journal;
-      helper.unzip();
+      // The unpacker names every item on standard output: kept out of the figures' output.
+      std::fflush(stdout);
+      const int saved = dup(STDOUT_FILENO);
+      const int discard = open("/dev/null", O_WRONLY);
+      dup2(discard, STDOUT_FILENO);
+      {
+        ZlibHelper helper(package.string(), target.string());
+        helper.changeRecorder = &journal;
+        helper.unzip();
+      }
+      std::fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(discard);
+      close(saved);
     }
     const fs::path copy = work / "removal" / "Zaza Zivezuva";
     fs::remove_all(work / "removal");
