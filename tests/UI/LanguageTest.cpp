@@ -253,6 +253,35 @@ class Languages : public ::testing::Test {
     uitest::ProcessEventsFor(50);
   }
 
+  // Starts an installation into `target` from the custom window with Return, presses Escape
+  // while it runs and answers the box with the button of `role` (any other box, a failure, is
+  // closed so that the test ends). The box's text.
+  QString EscapeWhileInstalling(const std::filesystem::path& target,
+                                QMessageBox::ButtonRole role) {
+    Open("en_US");
+    custom->mpCustomInstalWndView->SetInstallDir(target.string());
+    ShowActive(customWindow);
+    EXPECT_EQ(Focused(customWindow), "btn_install");
+    QString question;
+    uitest::ModalHandler answer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      QAbstractButton* chosen = box->buttons().last();
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == role) chosen = button;
+      }
+      chosen->click();
+    });
+    testing::internal::CaptureStdout();
+    QTest::keyClick(customWindow, Qt::Key_Return);
+    EXPECT_TRUE(customWindow->property("installing").toBool());
+    QTest::keyClick(customWindow, Qt::Key_Escape);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(answer.handled());
+    return question;
+  }
+
   static QQuickItem* Item(QQuickWindow* window, const char* name) {
     return window->findChild<QQuickItem*>(QString::fromLatin1(name));
   }
@@ -557,31 +586,7 @@ TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
   StagedProduct product;
   ASSERT_TRUE(product.packaged);
   const std::filesystem::path target = product.target();
-
-  Open("en_US");
-  custom->mpCustomInstalWndView->SetInstallDir(target.string());
-  ShowActive(customWindow);
-  ASSERT_EQ(Focused(customWindow), "btn_install");
-  QString question;
-  {
-    uitest::ModalHandler stop([&](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
-      question = box->text();
-      // Yes to the question; any other box (a failure) is closed so the test ends.
-      QAbstractButton* answer = box->buttons().last();
-      for (QAbstractButton* button : box->buttons()) {
-        if (box->buttonRole(button) == QMessageBox::YesRole) answer = button;
-      }
-      answer->click();
-    });
-    testing::internal::CaptureStdout();
-    QTest::keyClick(customWindow, Qt::Key_Return);
-    ASSERT_TRUE(customWindow->property("installing").toBool());
-    QTest::keyClick(customWindow, Qt::Key_Escape);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(stop.handled());
-  }
+  const QString question = EscapeWhileInstalling(target, QMessageBox::YesRole);
   EXPECT_TRUE(question.startsWith("Stop the installation?")) << question.toStdString();
   EXPECT_FALSE(std::filesystem::exists(target / "ZazaZivezuva.exe")) << "rolled back";
 }
@@ -599,31 +604,9 @@ TEST_F(Languages, EscapeAnsweredNoLetsTheInstallationFinish) {
   // this program's cases).
   std::filesystem::remove(launches);
 
-  Open("en_US");
-  custom->mpCustomInstalWndView->SetInstallDir(target.string());
-  ShowActive(customWindow);
-  ASSERT_EQ(Focused(customWindow), "btn_install");
-  QString question;
-  {
-    uitest::ModalHandler keepGoing([&](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
-      question = box->text();
-      QAbstractButton* answer = box->buttons().last();
-      for (QAbstractButton* button : box->buttons()) {
-        if (box->buttonRole(button) == QMessageBox::NoRole) answer = button;
-      }
-      answer->click();
-    });
-    testing::internal::CaptureStdout();
-    QTest::keyClick(customWindow, Qt::Key_Return);
-    ASSERT_TRUE(customWindow->property("installing").toBool());
-    QTest::keyClick(customWindow, Qt::Key_Escape);
-    EXPECT_TRUE(keepGoing.handled());
-    // The installation's end closes the window.
-    EXPECT_TRUE(uitest::WaitUntil([&] { return !customWindow->isVisible(); }, 180000));
-    testing::internal::GetCapturedStdout();
-  }
+  const QString question = EscapeWhileInstalling(target, QMessageBox::NoRole);
+  // The installation's end closes the window.
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !customWindow->isVisible(); }, 180000));
   EXPECT_TRUE(question.startsWith("Stop the installation?")) << question.toStdString();
   EXPECT_TRUE(std::filesystem::exists(target / "ZazaZivezuva.exe"));
   EXPECT_TRUE(std::filesystem::exists(target / "Uninstall.xml"));
