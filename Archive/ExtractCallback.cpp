@@ -15,6 +15,23 @@ bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' &&
 
 namespace {
 
+// "." components name the folder they are in ("./" is the output folder itself); empty ones
+// (doubled separators) name nothing.
+std::wstring withoutDotComponents(const std::wstring& itemPath) {
+  std::wstring normal;
+  size_t start = 0;
+  while (start <= itemPath.size()) {
+    size_t end = itemPath.find(platform::kWidePathSeparator, start);
+    if (end == std::wstring::npos) end = itemPath.size();
+    std::wstring component = itemPath.substr(start, end - start);
+    start = end + 1;
+    if (component.empty() || component == L".") continue;
+    if (!normal.empty()) normal += platform::kWidePathSeparator;
+    normal += component;
+  }
+  return normal;
+}
+
 std::wstring withSeparator(std::wstring outDir) {
   if (!outDir.empty() && !isPathSeparator(outDir.back())) outDir += platform::kWidePathSeparator;
   return outDir;
@@ -145,6 +162,79 @@ HRESULT ExtractCallback::GetStream(UINT32 index, ISequentialOutStream** outStrea
   return noted(guarded([&] { return getStream(index, outStream, askExtractMode); }));
 }
 
+HRESULT ExtractCallback::readItemPath(UINT32 index) {
+  PropVariant path;
+  HRESULT result = inArchive_->GetProperty(index, kpidPath, &path);
+  if (result != S_OK) return result;
+  if (path.isEmpty()) {
+    // A nameless item (a single-stream archive) is named after the archive file.
+    if (inFilePath_.empty()) {
+      itemPath_ = L"[Content]";
+    } else {
+      itemPath_ = lastComponent(inFilePath_);
+      size_t dot = itemPath_.rfind(L'.');
+      if (dot != std::wstring::npos) itemPath_.resize(dot);
+    }
+  } else if (path.vt != VT_BSTR) {
+    return E_FAIL;
+  } else {
+    itemPath_ = path.asString();
+  }
+  return S_OK;
+}
+
+HRESULT ExtractCallback::readItemAttributes(UINT32 index) {
+  PropVariant attributes;
+  HRESULT result = inArchive_->GetProperty(index, kpidAttrib, &attributes);
+  if (result != S_OK) return result;
+  if (attributes.isEmpty()) {
+    item_.attributes = 0;
+    item_.attributesDefined = false;
+  } else if (attributes.vt == VT_UI4) {
+    item_.attributes = attributes.ulVal;
+    item_.attributesDefined = true;
+  } else {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT ExtractCallback::readItemIsDirectory(UINT32 index) {
+  PropVariant isDirectory;
+  HRESULT result = inArchive_->GetProperty(index, kpidIsDir, &isDirectory);
+  if (result != S_OK) return result;
+  if (isDirectory.isEmpty()) {
+    item_.isDirectory = false;
+  } else if (isDirectory.vt == VT_BOOL) {
+    item_.isDirectory = isDirectory.asBool();
+  } else {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT ExtractCallback::readItemSize(UINT32 index) {
+  PropVariant size;
+  HRESULT result = inArchive_->GetProperty(index, kpidSize, &size);
+  if (result != S_OK) return result;
+  item_.sizeDefined = !size.isEmpty();
+  item_.size = item_.sizeDefined ? size.asUInt64() : 0;
+  return S_OK;
+}
+
+HRESULT ExtractCallback::readItemModificationTime(UINT32 index) {
+  PropVariant modified;
+  HRESULT result = inArchive_->GetProperty(index, kpidMTime, &modified);
+  if (result != S_OK) return result;
+  item_.modificationTimeDefined = false;
+  if (!modified.isEmpty()) {
+    if (modified.vt != VT_FILETIME) return E_FAIL;
+    item_.modificationTime = modified.filetime;
+    item_.modificationTimeDefined = true;
+  }
+  return S_OK;
+}
+
 HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode) {
   *outStream = nullptr;
   outStream_.reset();
@@ -154,24 +244,8 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   // which share one buffer in the C library: workers read item properties one at a time.
   std::unique_lock<std::mutex> properties(session_->propertyMutex());
 
-  {
-    PropVariant path;
-    HRESULT result = inArchive_->GetProperty(index, kpidPath, &path);
-    if (result != S_OK) return result;
-    if (path.isEmpty()) {
-      if (inFilePath_.empty()) {
-        itemPath_ = L"[Content]";
-      } else {
-        itemPath_ = lastComponent(inFilePath_);
-        size_t dot = itemPath_.rfind(L'.');
-        if (dot != std::wstring::npos) itemPath_.resize(dot);
-      }
-    } else if (path.vt != VT_BSTR) {
-      return E_FAIL;
-    } else {
-      itemPath_ = path.asString();
-    }
-  }
+  HRESULT result = readItemPath(index);
+  if (result != S_OK) return result;
 
   if (askExtractMode != kExtract) return S_OK;
 
@@ -180,67 +254,14 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
     errorMessage_ = L"Refusing item outside the output directory: " + itemPath_;
     return E_ABORT;
   }
-  // "." components name the folder they are in ("./" is the output folder itself).
-  {
-    std::wstring normal;
-    size_t start = 0;
-    while (start <= itemPath_.size()) {
-      size_t end = itemPath_.find(platform::kWidePathSeparator, start);
-      if (end == std::wstring::npos) end = itemPath_.size();
-      std::wstring component = itemPath_.substr(start, end - start);
-      start = end + 1;
-      if (component.empty() || component == L".") continue;
-      if (!normal.empty()) normal += platform::kWidePathSeparator;
-      normal += component;
-    }
-    itemPath_ = normal;
-  }
+  itemPath_ = withoutDotComponents(itemPath_);
   currentItem_ = itemPath_;
 
-  {
-    PropVariant attributes;
-    HRESULT result = inArchive_->GetProperty(index, kpidAttrib, &attributes);
-    if (result != S_OK) return result;
-    if (attributes.isEmpty()) {
-      item_.attributes = 0;
-      item_.attributesDefined = false;
-    } else if (attributes.vt == VT_UI4) {
-      item_.attributes = attributes.ulVal;
-      item_.attributesDefined = true;
-    } else {
-      return E_FAIL;
-    }
-  }
-  {
-    PropVariant isDirectory;
-    HRESULT result = inArchive_->GetProperty(index, kpidIsDir, &isDirectory);
-    if (result != S_OK) return result;
-    if (isDirectory.isEmpty()) {
-      item_.isDirectory = false;
-    } else if (isDirectory.vt == VT_BOOL) {
-      item_.isDirectory = isDirectory.asBool();
-    } else {
-      return E_FAIL;
-    }
-  }
-  {
-    PropVariant size;
-    HRESULT result = inArchive_->GetProperty(index, kpidSize, &size);
-    if (result != S_OK) return result;
-    item_.sizeDefined = !size.isEmpty();
-    item_.size = item_.sizeDefined ? size.asUInt64() : 0;
-  }
-  {
-    PropVariant modified;
-    HRESULT result = inArchive_->GetProperty(index, kpidMTime, &modified);
-    if (result != S_OK) return result;
-    item_.modificationTimeDefined = false;
-    if (!modified.isEmpty()) {
-      if (modified.vt != VT_FILETIME) return E_FAIL;
-      item_.modificationTime = modified.filetime;
-      item_.modificationTimeDefined = true;
-    }
-  }
+  result = readItemAttributes(index);
+  if (result == S_OK) result = readItemIsDirectory(index);
+  if (result == S_OK) result = readItemSize(index);
+  if (result == S_OK) result = readItemModificationTime(index);
+  if (result != S_OK) return result;
 
   properties.unlock();
 

@@ -62,6 +62,13 @@ class ExtractCallback : public IArchiveExtractCallback,
   };
 
   HRESULT getStream(UINT32 index, ISequentialOutStream** outStream, INT32 askExtractMode);
+  // The item's properties, read by getStream in this order. Each fails with E_FAIL on a property
+  // of an unexpected kind and passes the codec library's own failure on.
+  HRESULT readItemPath(UINT32 index);
+  HRESULT readItemAttributes(UINT32 index);
+  HRESULT readItemIsDirectory(UINT32 index);
+  HRESULT readItemSize(UINT32 index);
+  HRESULT readItemModificationTime(UINT32 index);
   HRESULT setOperationResult(INT32 opRes);
   // A failed answer to the codec library goes to the session as the worker's failure.
   HRESULT noted(HRESULT result);

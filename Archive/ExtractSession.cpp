@@ -26,12 +26,17 @@ ExtractSession::ExtractSession(const ArchiveHandler& handler, std::wstring outDi
     : handler_(handler),
       outDir_(std::move(outDir)),
       summed_(summed),
-      progress_(std::max<size_t>(workers, 1), 0),
-      shares_(std::max<size_t>(workers, 1), UINT64_MAX) {}
+      workers_(std::max<size_t>(workers, 1)),
+      progress_(new std::atomic<uint64_t>[workers_]),
+      shares_(workers_, UINT64_MAX) {
+  for (size_t worker = 0; worker < workers_; ++worker) progress_[worker].store(0, std::memory_order_relaxed);
+}
 
 bool ExtractSession::recordFolderLocked(const std::wstring& path, std::wstring& failure) {
   ChangeRecorder* recorder = handler_.changeRecorder();
-  if (recorder == nullptr || recorder->directoryCreating(path)) return true;
+  if (recorder == nullptr) return true;
+  std::lock_guard<std::mutex> lock(recorderMutex_);
+  if (recorder->directoryCreating(path)) return true;
   failure = recorder->lastFailure();
   if (failure.empty()) failure = L"Cannot create output " + path;
   return false;
@@ -108,7 +113,7 @@ void ExtractSession::keepFolderAttributes(const std::wstring& path, uint32_t att
 
 void ExtractSession::announceFile(const std::wstring& name) {
   if (!handler_.fileHandler()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(slotMutex_);
   handler_.fileHandler()(name);
 }
 
@@ -119,7 +124,7 @@ bool ExtractSession::prepareFile(const std::wstring& path, bool exists, std::wst
     failure = L"Cannot delete output file " + path;
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(recorderMutex_);
   // The recorder takes a replaced file aside itself, to put it back if the install is undone.
   if (exists ? recorder->fileReplacing(path) : recorder->fileCreating(path)) return true;
   failure = recorder->lastFailure();
@@ -129,7 +134,7 @@ bool ExtractSession::prepareFile(const std::wstring& path, bool exists, std::wst
 
 void ExtractSession::reportTotal(uint64_t total) {
   if (!handler_.totalHandler()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(slotMutex_);
   handler_.totalHandler()(total);
 }
 
@@ -140,30 +145,53 @@ void ExtractSession::setShare(size_t worker, uint64_t bytes) {
 
 void ExtractSession::reportProgress(size_t worker, uint64_t completed) {
   if (!handler_.progressHandler()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
   if (!summed_) {
+    std::lock_guard<std::mutex> lock(slotMutex_);
     handler_.progressHandler()(completed);
     return;
   }
   completed = std::min(completed, shares_.at(worker));
-  if (completed <= progress_[worker] && anyReported_) return;
-  progress_[worker] = std::max(progress_[worker], completed);
-  uint64_t sum = 0;
-  for (uint64_t value : progress_) sum += value;
-  postProgressLocked(sum, false);
+  std::atomic<uint64_t>& mine = progress_[worker];
+  const bool any = anyReported_.load(std::memory_order_acquire);
+  if (completed > mine.load(std::memory_order_relaxed)) {
+    mine.store(completed, std::memory_order_relaxed);
+  } else if (any) {
+    return;
+  }
+  uint64_t sum = progressSum();
+  if (any && !progressDue(sum, false)) return;
+  std::lock_guard<std::mutex> lock(slotMutex_);
+  sum = progressSum();
+  if (progressDue(sum, false)) postProgressLocked(sum);
 }
 
-void ExtractSession::postProgressLocked(uint64_t sum, bool end) {
+uint64_t ExtractSession::progressSum() const {
+  uint64_t sum = 0;
+  for (size_t worker = 0; worker < workers_; ++worker) sum += progress_[worker].load(std::memory_order_relaxed);
+  return sum;
+}
+
+uint64_t ExtractSession::whole() const {
   uint64_t whole = 0;
   for (uint64_t share : shares_) whole += share == UINT64_MAX ? 0 : share;
+  return whole;
+}
+
+bool ExtractSession::progressDue(uint64_t& sum, bool end) const {
+  const uint64_t all = whole();
   // The whole is told only once every item has succeeded: the last bytes are written before
   // the codec library checks them, and reaching the whole ends an installation.
-  if (!end && whole > 0) sum = std::min(sum, whole - 1);
-  if (anyReported_ && sum <= reported_) return;
+  if (!end && all > 0) sum = std::min(sum, all - 1);
+  if (!anyReported_.load(std::memory_order_acquire)) return true;
+  const uint64_t reported = reported_.load(std::memory_order_relaxed);
+  if (sum <= reported) return false;
   // Steps of at least 1/1024 of the whole in between.
-  if (anyReported_ && !end && sum - reported_ < whole / 1024) return;
-  anyReported_ = true;
-  reported_ = sum;
+  return end || sum - reported >= all / 1024;
+}
+
+void ExtractSession::postProgressLocked(uint64_t sum) {
+  reported_.store(sum, std::memory_order_relaxed);
+  anyReported_.store(true, std::memory_order_release);
   handler_.progressHandler()(sum);
 }
 
@@ -193,14 +221,15 @@ std::wstring ExtractSession::failureItem() const {
 }
 
 void ExtractSession::finish() {
-  std::lock_guard<std::mutex> lock(mutex_);
   if (summed_ && handler_.progressHandler()) {
+    std::lock_guard<std::mutex> slots(slotMutex_);
     uint64_t sum = 0;
-    for (size_t worker = 0; worker < shares_.size(); ++worker) {
-      sum += shares_[worker] == UINT64_MAX ? progress_[worker] : shares_[worker];
+    for (size_t worker = 0; worker < workers_; ++worker) {
+      sum += shares_[worker] == UINT64_MAX ? progress_[worker].load(std::memory_order_relaxed) : shares_[worker];
     }
-    postProgressLocked(sum, true);
+    if (progressDue(sum, true)) postProgressLocked(sum);
   }
+  std::lock_guard<std::mutex> lock(mutex_);
   // Only folders this extraction made: a folder that was there (the output folder among them,
   // also as an item "./") keeps its mode and time.
   const std::wstring base = withoutTrailingSeparator(outDir_);

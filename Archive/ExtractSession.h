@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -48,8 +49,10 @@ class ExtractSession {
   void reportTotal(uint64_t total);
 
   // A worker's cumulative completed bytes. With summed progress the sum over the workers goes to
-  // the progress slot, never backwards, each worker clamped to its share.
+  // the progress slot, never backwards, each worker clamped to its share. Reports that would not
+  // move the slot's value by a step take no lock: they come with every write.
   void reportProgress(size_t worker, uint64_t completed);
+  // Before the workers start.
   void setShare(size_t worker, uint64_t bytes);
 
   // The first failure wins; it stops every worker. False when another failure came first.
@@ -77,22 +80,33 @@ class ExtractSession {
     bool modifiedDefined;
   };
 
-  void postProgressLocked(uint64_t sum, bool end);
+  uint64_t progressSum() const;
+  uint64_t whole() const;
+  // Clamps `sum` to what the slot may be told (short of the whole until the end); true when that
+  // moves the slot by a step.
+  bool progressDue(uint64_t& sum, bool end) const;
+  void postProgressLocked(uint64_t sum);
   bool recordFolderLocked(const std::wstring& path, std::wstring& failure);
 
   const ArchiveHandler& handler_;
   const std::wstring outDir_;
   const bool summed_;
 
+  // The session's state; the slots; the change recorder (taken inside mutex_ when a folder is
+  // made). Apart, so that a worker making a folder or telling a slot does not wait for another
+  // one's journal entry or file name.
   mutable std::mutex mutex_;
+  std::mutex slotMutex_;
+  std::mutex recorderMutex_;
   std::mutex propertyMutex_;
   std::set<std::wstring> knownFolders_;  // checked or made, below or at the output folder
   std::set<std::wstring> madeFolders_;
   std::vector<FolderAttributes> folderAttributes_;
-  std::vector<uint64_t> progress_;
+  const size_t workers_;
+  std::unique_ptr<std::atomic<uint64_t>[]> progress_;  // each written by its worker only
   std::vector<uint64_t> shares_;
-  uint64_t reported_ = 0;
-  bool anyReported_ = false;
+  std::atomic<uint64_t> reported_{0};     // written under slotMutex_
+  std::atomic<bool> anyReported_{false};  // written under slotMutex_
   std::atomic<bool> stopped_{false};
   std::wstring failureMessage_;
   std::wstring failureItem_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Framework/InstallContract.h"
 #include "Platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -141,10 +142,23 @@ FailureReport DescribeFailure(const std::string& message, const FailureContext& 
             message.substr(start, end == std::string::npos || end < start ? std::string::npos : end - start)};
   }
 
+  // The installation's own steps, in the journal's and the record's words: the sentence says
+  // what happened, the detail names the registry value or the journal.
+  const std::string record = "Cannot write the installation record (registry value ";
+  if (StartsWith(message, record.c_str())) {
+    const std::string name = message.substr(record.size(), message.find(')', record.size()) -
+                                                               record.size());
+    return {kRecordNotWrittenKey, product::kRecordKeyPath + "\\" + name};
+  }
+  const std::string pending = "An interrupted installation is still recorded in ";
+  if (StartsWith(message, pending.c_str())) {
+    return {kInterruptedPendingKey, message.substr(pending.size())};
+  }
+
   // A failure while an item was unpacked.
   const std::string item = ItemPath(context);
   if (StartsWith(message, "Item writes more than it declares")) {
-    return {kItemDamagedKey, Detail(item, "larger than it declares" + (codeText.empty() ? std::string() : ", " + codeText))};
+    return {kItemDamagedKey, Detail(item, codeText)};
   }
   if (StartsWith(message, "CRC Failed") || StartsWith(message, "Data Error") ||
       StartsWith(message, "Unsupported Method") || StartsWith(message, "Unknown Error")) {

@@ -94,7 +94,7 @@ bool RemovePreviousInstallation(const std::string& previousDir,
   }
   fs::remove(dir / kListName, error);
   // The uninstaller's own file, which it has deleted once it ended.
-  fs::remove(dir / "Uninstall.exe", error);
+  fs::remove(dir / product::kUninstallerFileName, error);
   fs::remove(dir, error);  // only when nothing else is left in it
   for (const std::string& link : links) {
     fs::path path = FromUtf8(link);

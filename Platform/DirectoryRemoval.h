@@ -69,6 +69,9 @@ class RemovalDirectory {
   // The file system (Linux: mount id and device; Windows: volume serial) the directory lies on.
   uint64_t fileSystem_ = 0;
   uint64_t device_ = 0;
+  // The directory's name as its file system gives it (Windows: what each entry opened inside
+  // it must be named, or it was reached through a link).
+  std::wstring name_;
   // What the walk from one base shares (Linux: the files other openers hold locked).
   std::shared_ptr<const void> shared_;
 };

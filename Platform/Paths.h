@@ -15,11 +15,8 @@ constexpr wchar_t kWidePathSeparator = L'/';
 #endif
 
 // The folder a per-user program is installed under, without a trailing separator: the 32-bit
-// program folder on Windows, the user's home folder elsewhere.
-#ifdef _WIN32
-inline std::string ProgramFilesDirectory() { return "c:\\Program Files (x86)"; }
-#else
+// program folder on Windows (Windows/Paths.cpp), the user's home folder elsewhere
+// (Unix/Paths.cpp).
 std::string ProgramFilesDirectory();
-#endif
 
 }  // namespace platform

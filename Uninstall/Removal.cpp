@@ -8,6 +8,7 @@
 
 #include "Platform/DirectoryRemoval.h"
 #include "Platform/Windows.h"
+#include "Framework/InstallContract.h"
 #include "Framework/StdoutLine.h"
 #include "Uninstall/UninstallConfig.h"
 
@@ -17,7 +18,7 @@ using platform::RemovalDirectory;
 using platform::RemovalEntry;
 
 const std::string kSeparator(1, platform::kPathSeparator);
-const char kConfigName[] = "Uninstall.xml";
+const char* const kConfigName = product::kUninstallListName;
 
 RemovalProblem ProblemOf(int code) {
   switch (code) {

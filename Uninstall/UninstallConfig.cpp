@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "Framework/InstallContract.h"
+
 namespace {
 
 const std::string kFileTag = "<f>";
 const std::string kDirectoryTag = "<d>";
 // The running program is left to its own deletion after the run.
-const std::string kProgramName = "Uninstall.exe";
+const std::string kProgramName = product::kUninstallerFileName;
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 struct FileCloser {

@@ -10,12 +10,11 @@
 #include "Platform/DirectoryRemoval.h"
 #include "Platform/ShortcutTarget.h"
 #include "Platform/Windows.h"
+#include "Framework/InstallContract.h"
 #include "Framework/StdoutLine.h"
 #include "Uninstall/Removal.h"
 #include "Platform/TextConvert.h"
 #include "Uninstall/UninstallTexts.h"
-
-const char kInstallKey[] = "Software\\Zaza Zivezuva";
 
 namespace {
 
@@ -28,8 +27,8 @@ constexpr UINT kRunningBoxStyle = MB_YESNO | MB_ICONERROR | MB_TASKMODAL;
 // letters and the SHA-1 of the key in hex.
 const wchar_t kInstanceSegment[] =
     L"qipc_sharedmemory_ZazaZivezuva0a3def698889e4479599de581be34bc5251ceadf";
-const char kListName[] = "Uninstall.xml";
-const char kStartMenuFolderName[] = "Zaza Zivezuva";
+using product::kStartMenuFolderName;
+const char* const kListName = product::kUninstallListName;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -88,7 +87,7 @@ bool LiesIn(const std::string& path, const std::string& folder) {
 // `folder`, with the line saying whether the path was found. Returns the path.
 std::string DeleteRecordedShortcut(const char* valueName, const std::string& subject,
                                    const char* failureLine, const std::string& folder) {
-  std::string link = ReadUserRegistryString(kInstallKey, valueName);
+  std::string link = ReadUserRegistryString(product::kRecordKey, valueName);
   if (link.empty()) {
     PrintLine(failureLine);
     return link;
@@ -261,7 +260,7 @@ bool ProductIsRunning() {
 int RunUninstall(const UninstallOptions& options) {
   const std::wstring ownPath = OwnPathWide();
   const std::string ownFolder = ParentOf(platform::ToNarrow(ownPath, CP_ACP));
-  const std::string recorded = ReadUserRegistryString(kInstallKey, "InstallDir");
+  const std::string recorded = ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue);
 
   // The installation this program belongs to: its own folder, when that holds a list.
   std::string installDir;
@@ -306,11 +305,13 @@ int RunUninstall(const UninstallOptions& options) {
   }
 
   // An installation that was interrupted is rolled back before anything is removed.
-  if (!FinishInterruptedInstallation(installDir) ||
+  const bool installDirRolledBack = FinishInterruptedInstallation(installDir);
+  if (!installDirRolledBack ||
       (ownFolder != installDir && !FinishInterruptedInstallation(ownFolder))) {
     PrintLine("Delete Install Dir Failed!");
     Tell(options, UninstallText("uninstall_failed"),
-         "An interrupted installation in " + ToUtf8(installDir) + " could not be rolled back.");
+         UninstallText("uninstall_rollback_failed",
+                       ToUtf8(installDirRolledBack ? ownFolder : installDir)));
     return kUninstallFailed;
   }
 
@@ -323,10 +324,11 @@ int RunUninstall(const UninstallOptions& options) {
   std::remove((installDir + platform::kPathSeparator + kListName).c_str());
 
   if (recordIsOurs) {
-    DeleteRecordedShortcut("DesktopLink", "Get Desktop Link Path", "Get Desktop Link Path Failed!",
-                           installDir);
+    DeleteRecordedShortcut(product::kDesktopLinkValue, "Get Desktop Link Path",
+                           "Get Desktop Link Path Failed!", installDir);
+    // "Link Link" as the uninstaller has always written it: scripts match the line.
     std::string startMenuLink =
-        DeleteRecordedShortcut("StartMenuLink", "Get Start Menu Link Path",
+        DeleteRecordedShortcut(product::kStartMenuLinkValue, "Get Start Menu Link Path",
                                "Get Start Menu Link Link Path Failed!", installDir);
     // The uninstaller's own start-menu shortcut lies beside the product's; its path is not
     // recorded, and it would be left pointing at nothing.
@@ -334,17 +336,18 @@ int RunUninstall(const UninstallOptions& options) {
     std::string target;
     if (!uninstallLink.empty()) {
       uninstallLink += startMenuLink[uninstallLink.size()];
-      uninstallLink += "Uninstall.lnk";
+      uninstallLink += product::kUninstallLinkName;
       if (platform::ReadShortcutTarget(uninstallLink, target) && LiesIn(target, installDir)) {
         DeleteShortcut(uninstallLink);
       }
       RemoveEmptyStartMenuFolder(startMenuLink);
     }
-    SHDeleteKeyA(HKEY_CURRENT_USER, kInstallKey);
+    SHDeleteKeyA(HKEY_CURRENT_USER, product::kRecordKey);
     RemoveCompatibilityMark(ownPath);
   } else {
     PrintLine("The install record names another folder (" + recorded + "): kept.");
   }
+  // "Sucess" as the uninstaller has always written it: scripts and tests match the line.
   PrintLine("Delete Install Dir Sucess!");
   if (!options.silent) ShowBox(UninstallText("uninstall_done"), MB_OK | MB_ICONINFORMATION);
 

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// Registry key of the installation record under HKEY_CURRENT_USER.
-extern const char kInstallKey[];
-
 // Exit statuses of a run.
 constexpr int kUninstallRemoved = 0;
 constexpr int kUninstallFailed = 1;

@@ -27,7 +27,7 @@ export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export HOME=$root/build/mingw/wine-home-shots
 mkdir -p "$HOME"
 export QT_QPA_PLATFORM=windows QT_QUICK_BACKEND=software LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
-program=$(windows_path "$root/build/mingw/test-bin/ui_window_shots.exe")
+program=$(windows_path "$root/build/mingw/tools-bin/ui_window_shots.exe")
 stage=$(windows_path "$root/build/mingw/stage")
 xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
   wineboot -i >/dev/null 2>&1

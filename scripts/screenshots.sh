@@ -25,7 +25,7 @@ export HOME=/home/viewer
 shoot() {  # locale, then the renderer's arguments after the stage folder
   local locale=$1; shift
   LC_ALL=$locale.UTF-8 LANG=$locale.UTF-8 xvfb-run -a -s "-screen 0 1280x800x24" \
-    build/default/test-bin/ui_window_shots "$@" 2>/dev/null
+    build/default/tools-bin/ui_window_shots "$@" 2>/dev/null
 }
 for locale in en_US zh_TW id_ID vi_VN th_TH fil_PH ms_MY ur_PK ar_AE pt_BR es_ES hi_IN tr_TR; do
   shoot "$locale" build/default/stage "$raw" "-$locale"

@@ -1,4 +1,4 @@
-#include "Platform/Windows.h"
+#include "Platform/Unix/FileApi.h"
 #include "Platform/Unix/FileSupport.h"
 #include "Platform/TextConvert.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Windows.h"
+#include "Platform/Unix/Module.h"
 #include "Platform/Unix/FileSupport.h"
 
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "Platform/Windows.h"
+#include "Platform/Unix/OleAuto.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -155,6 +155,133 @@ pid_t PidOf(HANDLE process) {
   return object == nullptr ? -1 : object->state->pid;
 }
 
+// Everything the child needs, prepared before the fork: between fork and exec only system
+// calls run.
+struct Launch {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string directory;  // empty: the creator's
+  std::vector<std::string> environment;
+  bool suspended = false;
+  bool inheritHandles = false;
+  DWORD priorityClass = 0;
+};
+
+// The program and its arguments: the application name when there is one, otherwise the first
+// prefix of the command line that names an executable. ERROR_SUCCESS, or the Windows code.
+DWORD ResolveProgram(LPCWSTR applicationName, const std::string& line, Launch& launch) {
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  if (applicationName != nullptr) {
+    std::string name = platform::ToNarrow(applicationName);
+    if (IsExecutableFile(name)) launch.program = name;
+    else if (Exists(name)) error = ERROR_ACCESS_DENIED;
+    launch.arguments = platform::SplitArguments(line);
+    if (launch.arguments.empty()) launch.arguments.push_back(name);
+  } else {
+    for (const auto& candidate : platform::ProgramCandidates(line)) {
+      launch.program = Locate(candidate.program, error);
+      if (launch.program.empty()) continue;
+      launch.arguments = platform::SplitArguments(candidate.rest);
+      launch.arguments.insert(launch.arguments.begin(), candidate.program);
+      break;
+    }
+  }
+  return launch.program.empty() ? error : ERROR_SUCCESS;
+}
+
+// The child's working folder, which must be an existing directory; none keeps the creator's.
+bool ResolveDirectory(LPCWSTR currentDirectory, Launch& launch) {
+  if (currentDirectory == nullptr) return true;
+  launch.directory = platform::ToNarrow(currentDirectory);
+  struct stat st;
+  return ::stat(launch.directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The intermediate child: forks the program and exits at once, so that the program is adopted
+// by init and nobody has to wait for it. The program's pid goes to `report`, then the errno of a
+// failed chdir or exec; a suspended program first waits for its resume byte.
+[[noreturn]] void RunIntermediate(const Launch& launch, char* const* argv, char* const* envp,
+                                  const int (&resume)[2], const int (&report)[2]) {
+  pid_t child = ::fork();
+  if (child != 0) {
+    WriteAll(report[1], &child, sizeof child);
+    ::_exit(child > 0 ? 0 : 1);
+  }
+  if (launch.suspended) {
+    ::close(resume[1]);
+    char go = 0;
+    ssize_t n;
+    do {
+      n = ::read(resume[0], &go, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) ::_exit(0);
+  }
+  if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) {
+    int e = errno;
+    WriteAll(report[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  if (launch.priorityClass != 0) ::setpriority(PRIO_PROCESS, 0, NiceOf(launch.priorityClass));
+  if (!launch.inheritHandles) ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  ::execve(launch.program.c_str(), argv, envp);
+  int e = errno;
+  WriteAll(report[1], &e, sizeof e);
+  ::_exit(127);
+}
+
+// Starts the program: its pid and, when suspended, the write end of its resume pipe. False with
+// the last error set when it could not be started.
+bool Spawn(Launch& launch, pid_t& child, int& resumeFd) {
+  std::vector<char*> argv;
+  for (auto& a : launch.arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : launch.environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const bool suspended = launch.suspended;
+
+  std::lock_guard<std::mutex> lock(CreationMutex());
+  int resume[2] = {-1, -1};
+  int report[2] = {-1, -1};  // grandchild's pid, then exec's errno if it fails
+  if ((suspended && ::pipe2(resume, O_CLOEXEC) != 0) || ::pipe2(report, O_CLOEXEC) != 0) {
+    platform::SetLastErrorFromErrno();
+    for (int fd : {resume[0], resume[1]}) if (fd >= 0) ::close(fd);
+    return false;
+  }
+  pid_t intermediate = ::fork();
+  if (intermediate == 0) RunIntermediate(launch, argv.data(), envp.data(), resume, report);
+  ::close(report[1]);
+  if (suspended) ::close(resume[0]);
+  if (intermediate < 0) {
+    platform::SetLastErrorFromErrno();
+    ::close(report[0]);
+    if (suspended) ::close(resume[1]);
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
+  }
+  child = -1;
+  bool started = ReadAll(report[0], &child, sizeof child) && child > 0;
+  if (started && !suspended) {
+    // The report pipe closes on a successful exec; an errno arrives when it failed.
+    int e = 0;
+    if (ReadAll(report[0], &e, sizeof e)) {
+      ::close(report[0]);
+      SetLastError(e == ENOEXEC ? ERROR_BAD_EXE_FORMAT : platform::Win32ErrorFromErrno(e));
+      return false;
+    }
+  }
+  ::close(report[0]);
+  if (!started) {
+    if (suspended) ::close(resume[1]);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  resumeFd = suspended ? resume[1] : -1;
+  return true;
+}
+
 }  // namespace
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
@@ -166,118 +293,27 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // Everything the child needs is prepared here: between fork and exec only system calls run.
-  std::string line = platform::ToNarrow(commandLine);
-  std::string program;
-  std::vector<std::string> arguments;
-  DWORD error = ERROR_FILE_NOT_FOUND;
-  if (applicationName != nullptr) {
-    std::string name = platform::ToNarrow(applicationName);
-    if (IsExecutableFile(name)) program = name;
-    else if (Exists(name)) error = ERROR_ACCESS_DENIED;
-    arguments = platform::SplitArguments(line);
-    if (arguments.empty()) arguments.push_back(name);
-  } else {
-    for (const auto& candidate : platform::ProgramCandidates(line)) {
-      program = Locate(candidate.program, error);
-      if (program.empty()) continue;
-      arguments = platform::SplitArguments(candidate.rest);
-      arguments.insert(arguments.begin(), candidate.program);
-      break;
-    }
-  }
-  if (program.empty()) {
+  Launch launch;
+  const DWORD error = ResolveProgram(applicationName, platform::ToNarrow(commandLine), launch);
+  if (error != ERROR_SUCCESS) {
     SetLastError(error);
     return FALSE;
   }
-  std::string directory;
-  if (currentDirectory != nullptr) {
-    directory = platform::ToNarrow(currentDirectory);
-    struct stat st;
-    if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      SetLastError(ERROR_DIRECTORY);
-      return FALSE;
-    }
+  if (!ResolveDirectory(currentDirectory, launch)) {
+    SetLastError(ERROR_DIRECTORY);
+    return FALSE;
   }
-  std::vector<std::string> environmentEntries = EnvironmentBlock(environment, creationFlags);
-  std::vector<char*> argv;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : environmentEntries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const bool suspended = (creationFlags & CREATE_SUSPENDED) != 0;
-  const DWORD priorityClass = PriorityClassFromCreationFlags(creationFlags);
+  launch.environment = EnvironmentBlock(environment, creationFlags);
+  launch.suspended = (creationFlags & CREATE_SUSPENDED) != 0;
+  launch.inheritHandles = inheritHandles != FALSE;
+  launch.priorityClass = PriorityClassFromCreationFlags(creationFlags);
 
-  std::lock_guard<std::mutex> lock(CreationMutex());
-  int resume[2] = {-1, -1};
-  int report[2] = {-1, -1};  // grandchild's pid, then exec's errno if it fails
-  if ((suspended && ::pipe2(resume, O_CLOEXEC) != 0) || ::pipe2(report, O_CLOEXEC) != 0) {
-    platform::SetLastErrorFromErrno();
-    for (int fd : {resume[0], resume[1]}) if (fd >= 0) ::close(fd);
-    return FALSE;
-  }
-  // Two forks: the intermediate child exits at once, so the program is adopted by init and
-  // nobody has to wait for it.
-  pid_t intermediate = ::fork();
-  if (intermediate == 0) {
-    pid_t child = ::fork();
-    if (child != 0) {
-      WriteAll(report[1], &child, sizeof child);
-      ::_exit(child > 0 ? 0 : 1);
-    }
-    if (suspended) {
-      ::close(resume[1]);
-      char go = 0;
-      ssize_t n;
-      do {
-        n = ::read(resume[0], &go, 1);
-      } while (n < 0 && errno == EINTR);
-      if (n != 1) ::_exit(0);
-    }
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
-      int e = errno;
-      WriteAll(report[1], &e, sizeof e);
-      ::_exit(127);
-    }
-    if (priorityClass != 0) ::setpriority(PRIO_PROCESS, 0, NiceOf(priorityClass));
-    if (!inheritHandles) ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    int e = errno;
-    WriteAll(report[1], &e, sizeof e);
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  if (suspended) ::close(resume[0]);
-  if (intermediate < 0) {
-    platform::SetLastErrorFromErrno();
-    ::close(report[0]);
-    if (suspended) ::close(resume[1]);
-    return FALSE;
-  }
-  int status = 0;
-  while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
-  }
   pid_t child = -1;
-  bool started = ReadAll(report[0], &child, sizeof child) && child > 0;
-  if (started && !suspended) {
-    // The report pipe closes on a successful exec; an errno arrives when it failed.
-    int e = 0;
-    if (ReadAll(report[0], &e, sizeof e)) {
-      ::close(report[0]);
-      SetLastError(e == ENOEXEC ? ERROR_BAD_EXE_FORMAT : platform::Win32ErrorFromErrno(e));
-      return FALSE;
-    }
-  }
-  ::close(report[0]);
-  if (!started) {
-    if (suspended) ::close(resume[1]);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  int resumeFd = -1;
+  if (!Spawn(launch, child, resumeFd)) return FALSE;
   auto state = std::make_shared<ProcessState>();
   state->pid = child;
-  state->resumeFd = suspended ? resume[1] : -1;
+  state->resumeFd = resumeFd;
   processInformation->hProcess = platform::RegisterHandle(std::make_unique<ProcessObject>(state));
   processInformation->hThread = platform::RegisterHandle(std::make_unique<ThreadObject>(state));
   processInformation->dwProcessId = static_cast<DWORD>(child);

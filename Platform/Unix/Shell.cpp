@@ -1,4 +1,4 @@
-#include "Platform/Windows.h"
+#include "Platform/Unix/Shell.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

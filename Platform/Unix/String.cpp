@@ -1,4 +1,4 @@
-#include "Platform/Windows.h"
+#include "Platform/Unix/String.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,7 +1,9 @@
 // Removal by handle on Windows: the native API opens every entry relative to the handle of the
 // directory that holds it (no path is looked up twice, no MAX_PATH limit below the base), with
 // FILE_OPEN_REPARSE_POINT, so a junction, volume mount point or symbolic link is opened as
-// itself, never entered, and deleted as itself.
+// itself, never entered, and deleted as itself. Every opened entry is also checked to be that
+// entry by the name its handle carries: an opener that followed a link anyway (Wine does, for the
+// host's links) names the target, and such an entry is neither entered nor deleted.
 #include "Platform/DirectoryRemoval.h"
 
 #include <utility>
@@ -49,6 +51,7 @@ typedef Status(WINAPI* QueryDirectoryFunction)(HANDLE, HANDLE, PVOID, PVOID, Nat
                                                PVOID, ULONG, int, BOOLEAN, NativeString*,
                                                BOOLEAN);
 typedef Status(WINAPI* SetInformationFunction)(HANDLE, NativeIoStatus*, PVOID, ULONG, int);
+typedef Status(WINAPI* QueryInformationFunction)(HANDLE, NativeIoStatus*, PVOID, ULONG, int);
 
 constexpr ULONG kOpen = 1;                          // FILE_OPEN
 constexpr ULONG kDirectoryFile = 0x1;               // FILE_DIRECTORY_FILE
@@ -59,6 +62,8 @@ constexpr ULONG kOpenReparsePoint = 0x200000;       // FILE_OPEN_REPARSE_POINT
 constexpr ULONG kCaseInsensitive = 0x40;            // OBJ_CASE_INSENSITIVE
 constexpr int kDirectoryInformation = 1;            // FileDirectoryInformation
 constexpr int kDispositionInformation = 13;         // FileDispositionInformation
+constexpr int kNameInformation = 9;                 // FileNameInformation
+constexpr Status kBufferOverflow = static_cast<Status>(0x80000005);
 constexpr Status kNoMoreFiles = static_cast<Status>(0x80000006);
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -66,6 +71,7 @@ struct NativeApi {
   CreateFileFunction createFile = nullptr;
   QueryDirectoryFunction queryDirectory = nullptr;
   SetInformationFunction setInformation = nullptr;
+  QueryInformationFunction queryInformation = nullptr;
 };
 
 const NativeApi& Api() {
@@ -79,6 +85,8 @@ const NativeApi& Api() {
           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryDirectoryFile")));
       a.setInformation = reinterpret_cast<SetInformationFunction>(
           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+      a.queryInformation = reinterpret_cast<QueryInformationFunction>(
+          reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")));
     }
     return a;
   }();
@@ -150,6 +158,40 @@ Status OpenRelative(HANDLE parent, const std::string& name, ACCESS_MASK access, 
                         nullptr, 0);
 }
 
+// The name the file system gives what `handle` holds, from its volume's root; empty when it
+// gives none.
+std::wstring NameOf(HANDLE handle) {
+  const NativeApi& api = Api();
+  if (api.queryInformation == nullptr) return std::wstring();
+  std::vector<ULONG> buffer(130);  // FILE_NAME_INFORMATION: length, then the name
+  for (;;) {
+    NativeIoStatus io{};
+    ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+    Status status = api.queryInformation(handle, &io, buffer.data(), bytes, kNameInformation);
+    ULONG length = buffer[0];
+    if (status == kBufferOverflow && length + sizeof(ULONG) > bytes && length < 0x20000) {
+      buffer.resize(length / sizeof(ULONG) + 2);
+      continue;
+    }
+    if (status < 0) return std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + 1), length / sizeof(WCHAR));
+  }
+}
+
+// Whether `handle`, opened as `name` inside the directory whose name is `parentName`, holds that
+// entry itself rather than what a link there names. Without names to compare, the opener's own
+// FILE_OPEN_REPARSE_POINT is trusted.
+bool IsEntryItself(HANDLE handle, const std::wstring& parentName, const std::string& name) {
+  if (parentName.empty()) return true;
+  std::wstring actual = NameOf(handle);
+  if (actual.empty()) return true;
+  std::wstring expected = parentName;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += Wide(name);
+  return CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
+                              static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool Describe(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileInformationByHandle(handle, &info) != FALSE;
 }
@@ -184,6 +226,7 @@ RemovalDirectory& RemovalDirectory::operator=(RemovalDirectory&& other) noexcept
     handle_ = other.handle_;
     fileSystem_ = other.fileSystem_;
     device_ = other.device_;
+    name_ = std::move(other.name_);
     other.handle_ = -1;
   }
   return *this;
@@ -212,6 +255,7 @@ int RemovalDirectory::OpenBase(const std::string& path) {
   *this = RemovalDirectory();
   handle_ = reinterpret_cast<intptr_t>(handle);
   fileSystem_ = info.dwVolumeSerialNumber;
+  name_ = NameOf(handle);
   return kRemovalDone;
 }
 
@@ -227,7 +271,8 @@ int RemovalDirectory::OpenChild(const RemovalDirectory& parent, const std::strin
   }
   // Checked on the opened entry itself before anything inside it is touched.
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      !IsEntryItself(handle, parent.name_, name)) {
     CloseHandle(handle);
     return kRemovalIsLink;
   }
@@ -238,6 +283,7 @@ int RemovalDirectory::OpenChild(const RemovalDirectory& parent, const std::strin
   *this = RemovalDirectory();
   handle_ = reinterpret_cast<intptr_t>(handle);
   fileSystem_ = info.dwVolumeSerialNumber;
+  name_ = parent.name_.empty() ? std::wstring() : NameOf(handle);
   return kRemovalDone;
 }
 
@@ -283,11 +329,12 @@ int RemovalDirectory::Inspect(const std::string& name, RemovalEntry& entry) cons
   if (status < 0) return RemovalError(status);
   BY_HANDLE_FILE_INFORMATION info;
   bool described = Describe(handle, info);
+  bool itself = described && IsEntryItself(handle, name_, name);
   CloseHandle(handle);
   if (!described) return kRemovalRefused;
   entry = RemovalEntry();
   entry.name = name;
-  entry.link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  entry.link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !itself;
   entry.directory = !entry.link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry.systemDirectory =
       info.dwFileAttributes == (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
@@ -303,9 +350,11 @@ int RemovalDirectory::RemoveEntry(const std::string& name) const {
     CloseHandle(handle);
     return kRemovalRefused;
   }
-  // A real directory is not a file: refused as the runtime's remove() refuses it.
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  // A real directory is not a file: refused as the runtime's remove() refuses it. What a link
+  // names, opened in the link's place, is never deleted.
+  if (((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) ||
+      !IsEntryItself(handle, name_, name)) {
     CloseHandle(handle);
     return kRemovalRefused;
   }
@@ -316,6 +365,10 @@ int RemovalDirectory::RemoveSubdirectory(const std::string& name) const {
   HANDLE handle = nullptr;
   Status status = OpenRelative(AsHandle(handle_), name, DELETE | FILE_READ_ATTRIBUTES, 0, &handle);
   if (status < 0) return RemovalError(status);
+  if (!IsEntryItself(handle, name_, name)) {
+    CloseHandle(handle);
+    return kRemovalRefused;
+  }
   return DeleteByHandle(handle);
 }
 

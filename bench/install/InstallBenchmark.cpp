@@ -17,40 +17,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/Support/InstallerRuns.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::Quote;
+using bench::Read;
+using bench::Shell;
+using bench::Write;
 
 namespace {
 
 constexpr int kInstallRounds = 9;
 constexpr int kWindowRounds = 15;
 
-std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 double Best(const std::vector<double>& values) {
   return *std::min_element(values.begin(), values.end());
 }
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-void SetEnv(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
 
 double SecondsOf(const std::string& command) {
   auto start = Clock::now();
@@ -67,43 +51,16 @@ long long EpochMilliseconds() {
       .count();
 }
 
-// Stops the products the installs started (their pids are in the product's start log).
-void StopProducts(const fs::path& home) {
-  std::istringstream log(Read(home / ".local/share/Zaza Zivezuva/launches.log"));
-  for (std::string line; std::getline(log, line);) {
-    auto first = line.find('\t');
-    auto second = line.find('\t', first + 1);
-    if (first != std::string::npos && second != std::string::npos) {
-      const std::string pid = line.substr(first + 1, second - first - 1);
-      Shell("kill " + pid + " 2>/dev/null");
-      // The product holds the instance key until it has ended: the next install must not start
-      // before, or it would stop at the running-product alert.
-      for (int wait = 0; wait < 200; ++wait) {
-        const std::string state = Read("/proc/" + pid + "/stat");
-        if (state.empty() || state.find(") Z") != std::string::npos) break;
-        Shell("sleep 0.02");
-      }
-    }
-  }
-  fs::remove(home / ".local/share/Zaza Zivezuva/launches.log");
-}
-
 // Alternates whole-process quick installs from the current folder with `7z x` of its package.
 void InstallRounds(const fs::path& stage, const fs::path& work, int rounds,
                    std::vector<double>& installer, std::vector<double>& sevenZip) {
   const fs::path package = fs::current_path() / "Resources/Zaza Zivezuva.zip";
   for (int round = 0; round < rounds; ++round) {
-    fs::remove_all(work / "home/Zaza Zivezuva");
-    fs::remove_all(work / "home/.config");
-    Shell("sync");
-    installer.push_back(
-        SecondsOf(Quote(fs::current_path() / "ZazaZivezuvaInstall") + " > /dev/null 2>&1"));
+    installer.push_back(bench::InstallOnce(fs::current_path(), work / "home"));
     fs::remove_all(work / "x");
     Shell("sync");
     sevenZip.push_back(
         SecondsOf("7z x -y -bd -bso0 -o" + Quote(work / "x") + " " + Quote(package)));
-    // By now the product the install started has written its start record.
-    StopProducts(work / "home");
   }
 }
 
@@ -136,18 +93,7 @@ int main() {
   const fs::path work = fs::absolute("install-bench");
   fs::remove_all(work);
   fs::create_directories(work / "run/Resources");
-  fs::create_directories(work / "home");
-  fs::create_directories(work / "qml");
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::setenv("QT_QUICK_BACKEND", "software", 1);
-  SetEnv("HOME", work / "home");
-  SetEnv("XDG_CONFIG_HOME", work / "home/.config");
-  SetEnv("XDG_DATA_HOME", work / "home/.local/share");
-  SetEnv("DAZI_ZAR_ADOR", work / "qml/");
-  // A temporary folder of its own: another program's instance key must not look like a running
-  // product (the installer would stop at its alert).
-  fs::create_directories(work / "tmp");
-  SetEnv("TMPDIR", work / "tmp");
+  bench::UseBenchEnvironment(work);
   fs::create_directory_symlink(stage / "Resources/QML", work / "run/Resources/QML");
   fs::create_directory_symlink(stage / "Resources/Locale", work / "run/Resources/Locale");
   fs::current_path(work / "run");
@@ -168,19 +114,6 @@ int main() {
         " .");
 
   // 1. Whole-process quick install against 7z x.
-  Write(work / "qml/QuickInstallWndView.qml", R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    property bool createshortcuts: false
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    onVisibleChanged: if (visible) { createshortcuts = false; sigBtnQuickCreateDeskIconClicked(); sigBtnQuickInstallClicked() }
-}
-)");
   std::vector<double> installer, sevenZip;
   InstallRounds(stage, work, kInstallRounds, installer, sevenZip);
   double installRatio = Median(installer) / Median(sevenZip);

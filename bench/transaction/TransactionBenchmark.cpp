@@ -21,63 +21,18 @@
 
 #include "Install/InstallJournal.h"
 #include "Install/ZlibHelper.h"
+#include "bench/Support/InstallerRuns.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::InstallOnce;
+using bench::Median;
+using bench::Quote;
+using bench::Seconds;
+using bench::Shell;
 
 namespace {
 
 constexpr int kRounds = 7;
-
-std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void SetEnv(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
-
-template <class Body>
-double Seconds(Body body) {
-  auto start = Clock::now();
-  body();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void StopProducts(const fs::path& home) {
-  // The installer ends as soon as it has started the product, which writes its start record a
-  // moment later: a product left running would stop the next install at its alert.
-  const fs::path launches = home / ".local/share/Zaza Zivezuva/launches.log";
-  for (int wait = 0; wait < 3000 && Read(launches).find('\n') == std::string::npos; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::istringstream log(Read(launches));
-  for (std::string line; std::getline(log, line);) {
-    auto first = line.find('\t');
-    auto second = line.find('\t', first + 1);
-    if (first != std::string::npos && second != std::string::npos) {
-      const std::string pid = line.substr(first + 1, second - first - 1);
-      Shell("kill " + pid + " 2>/dev/null");
-      // The product holds the instance key until it has ended: the next install must not start
-      // before, or it would stop at the running-product alert.
-      for (int wait = 0; wait < 3000; ++wait) {
-        const std::string state = Read("/proc/" + pid + "/stat");
-        if (state.empty() || state.find(") Z") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-  }
-  fs::remove(launches);
-}
 
 // A folder the installer runs from: the program, the codec library and Resources/ beside it.
 fs::path ProgramFolder(const fs::path& work, const char* name, const fs::path& program,
@@ -93,43 +48,12 @@ fs::path ProgramFolder(const fs::path& work, const char* name, const fs::path& p
   return folder;
 }
 
-double InstallOnce(const fs::path& folder, const fs::path& home) {
-  fs::remove_all(home / "Zaza Zivezuva");
-  fs::remove_all(home / ".config");
-  Shell("sync");
-  double seconds = Seconds([&] {
-    // A run that stops at a box (which nobody answers here) ends as a failure, not a hang.
-    if (Shell("cd " + Quote(folder) + " && timeout 900 ./ZazaZivezuvaInstall > /dev/null 2>&1") !=
-        0) {
-      std::cerr << "installer failed in " << folder << "\n";
-      std::exit(1);
-    }
-  });
-  if (!fs::exists(home / "Zaza Zivezuva/Uninstall.xml")) {
-    std::cerr << "no installation made by " << folder << "\n";
-    std::exit(1);
-  }
-  StopProducts(home);
-  return seconds;
-}
-
 }  // namespace
 
 int main() {
   const fs::path work = fs::absolute("transaction-bench");
   fs::remove_all(work);
-  fs::create_directories(work / "home");
-  fs::create_directories(work / "qml");
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::setenv("QT_QUICK_BACKEND", "software", 1);
-  SetEnv("HOME", work / "home");
-  SetEnv("XDG_CONFIG_HOME", work / "home/.config");
-  SetEnv("XDG_DATA_HOME", work / "home/.local/share");
-  SetEnv("DAZI_ZAR_ADOR", work / "qml/");
-  // A temporary folder of its own: another program's instance key (a product some test started)
-  // would stop every install here at the running-product alert.
-  fs::create_directories(work / "tmp");
-  SetEnv("TMPDIR", work / "tmp");
+  bench::UseBenchEnvironment(work);
 
   std::cout << "generating a 200 MiB package over 2,000 files..." << std::endl;
   const fs::path package = work / "package.zip";
@@ -143,19 +67,6 @@ int main() {
   fs::remove_all(work / "content");
 
   // 1. The installer with its journal against the installer without it.
-  std::ofstream(work / "qml/QuickInstallWndView.qml") << R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    property bool createshortcuts: false
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    onVisibleChanged: if (visible) { createshortcuts = false; sigBtnQuickCreateDeskIconClicked(); sigBtnQuickInstallClicked() }
-}
-)";
   const fs::path with = ProgramFolder(work, "with", INSTALLER_PATH, package);
   const fs::path without = ProgramFolder(work, "without", INSTALLER_NO_JOURNAL_PATH, package);
   std::vector<double> journalled, plain;

@@ -1,7 +1,7 @@
 // Shared helpers of the archive tests: a scratch folder per test, files.
 #pragma once
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 #include "tests/Support/TempDir.h"
@@ -29,7 +29,7 @@ inline void writeFile(const std::string& path, const std::string& data) {
 inline std::string readFile(const std::string& path) { return testsupport::ReadFile(pathOf(path)); }
 
 // Runs a shell command line; true when it exits with 0.
-inline bool run(const std::string& command) { return platform::RunShellCommand(command.c_str()) == 0; }
+inline bool run(const std::string& command) { return testsupport::RunShellCommand(command.c_str()) == 0; }
 
 // A command line of the 7-Zip program with `arguments`, quiet: "7z" found on the path on Linux,
 // "7z.exe" beside the test programs on Windows (the current folder, which cmd searches first).

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Framework/Application.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/TempDir.h"
 
 using testsupport::TempDir;
@@ -88,7 +88,7 @@ TEST_F(SearchPathTest, FindFileOverAnEmptyListIsEmpty) { EXPECT_EQ(FindFile("X.q
 
 TEST(EnvString, UnsetIsEmptyAndValuesAreCopiedUnchanged) {
   EXPECT_EQ(GetEnvString("ZAZA_SURELY_UNSET_VARIABLE"), "");
-  platform::SetEnvironment("ZAZA_TEST_VALUE", " spaced/ ");
+  testsupport::SetEnvironment("ZAZA_TEST_VALUE", " spaced/ ");
   EXPECT_EQ(GetEnvString("ZAZA_TEST_VALUE"), " spaced/ ");
 }
 
@@ -97,8 +97,8 @@ class EntryTest : public ::testing::Test {
  protected:
   // `override` null leaves DAZI_ZAR_ADOR unset.
   std::string Run(const char* override, bool withMain, int& status) {
-    platform::SetEnvironment("DAZI_ZAR_ADOR", override);
-    platform::SetEnvironment("ZAZA_PROBE_NO_MAIN", withMain ? nullptr : "1");
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", override);
+    testsupport::SetEnvironment("ZAZA_PROBE_NO_MAIN", withMain ? nullptr : "1");
     std::string command = "\"" FRAME_PROBE_PATH "\" one two";
     status = testsupport::RunCommand(command, dir.path() / "out.txt");
     return testsupport::ReadTextFile(dir.path() / "out.txt");

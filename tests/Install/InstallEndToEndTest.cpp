@@ -19,14 +19,17 @@
 
 #include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Archive/ZipWriter.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Polling.h"
+#include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testsupport::JsString;
 using testsupport::ReadFile;
+using testsupport::StageDir;
 using testsupport::WriteFile;
 
 namespace {
@@ -38,38 +41,6 @@ const char kCreatedStartLine[] =
     "\xB4\xB4\xBD\xA8\xB5\xC4\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD:start:";
 // "之前安装过:" (installed before:)
 const char kInstalledBeforeLine[] = "\xD6\xAE\xC7\xB0\xB0\xB2\xD7\xB0\xB9\xFD:";
-
-fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
-
-// A JavaScript string literal for a UTF-8 text.
-std::string JsString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string QuickDocument(const std::string& actions) {
-  return R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    width: 240; height: 120
-    property bool createshortcuts: true
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    Timer {
-        interval: 100; running: root.visible
-        onTriggered: { )" + actions + R"( }
-    }
-}
-)";
-}
 
 // Logs every progress value; with `installDir` set, installs there as soon as it is shown.
 std::string CustomDocument(const std::string& installDir) {
@@ -120,10 +91,10 @@ class InstallEndToEnd : public ::testing::Test {
     for (const char* entry : {"QML", "Locale", "Zaza Zivezuva.zip"}) {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
   }
 
   void TearDown() override {
@@ -132,7 +103,7 @@ class InstallEndToEnd : public ::testing::Test {
   }
 
   void UseDocuments(const std::string& quickActions, const std::string& customInstallDir = "") {
-    WriteFile(documents / "QuickInstallWndView.qml", QuickDocument(quickActions));
+    WriteFile(documents / "QuickInstallWndView.qml", testsupport::QuickWindowDocument(quickActions));
     WriteFile(documents / "CustomInstalWndView.qml", CustomDocument(customInstallDir));
   }
 
@@ -289,9 +260,9 @@ TEST_F(InstallEndToEnd, QuickInstallWithDefaults) {
        {std::string("[I] Installer started: program folder '"), std::string("[I] Language: EN-US"),
         "[I] Installation started into " + dir + " (desktop shortcut: yes)",
         std::string("[I] Unpacking "), std::string(" items, "), std::string("[I] Unpacked "),
-        "[I] Registry value HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\InstallDir = " + dir,
-        std::string("[I] Registry value HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\StartMenuLink"),
-        std::string("[I] Registry value HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\DesktopLink"),
+        "[I] Registry value " + kRecordKey + "\\InstallDir = " + dir,
+        "[I] Registry value " + kRecordKey + "\\StartMenuLink",
+        "[I] Registry value " + kRecordKey + "\\DesktopLink",
         std::string("[I] Shortcut "), "[I] Installation complete; starting " + dir}) {
     EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
   }
@@ -366,10 +337,10 @@ TEST_F(InstallEndToEnd, InstalledUninstallerRemovesWhatTheInstallerPutAndNothing
   WriteFile(dir / "my settings.ini", "the user's own");
 
   // Started as the start-menu shortcut starts it: from its own folder.
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   int uninstallStatus = testsupport::RunCommand(
       "cd \"" + dir.string() + "\" && ./Uninstall.exe /S", root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   std::string uninstallOut = ReadFile(root.path() / "uninstall.txt");
   EXPECT_EQ(uninstallStatus, 0);
   EXPECT_NE(uninstallOut.find("Delete Install Dir Sucess!"), std::string::npos) << uninstallOut;
@@ -416,12 +387,12 @@ TEST_F(InstallEndToEnd, EachInstalledUninstallerRemovesItsOwnInstallation) {
     EXPECT_TRUE(fs::is_regular_file(a / "ZazaZivezuva.exe"));
     EXPECT_TRUE(fs::is_regular_file(a / "Uninstall.xml"));
     std::string value;
-    EXPECT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+    EXPECT_TRUE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
   }
   StopProduct();
 
   // A's record is lost; B is installed into its own folder.
-  SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Zaza Zivezuva");
+  SHDeleteKeyA(HKEY_CURRENT_USER, product::kRecordKey);
   fs::remove(launches);
   UseDocuments("root.sigBtnCustomInstallClicked()", b.string());
   out = RunInstaller(status);
@@ -437,7 +408,7 @@ TEST_F(InstallEndToEnd, EachInstalledUninstallerRemovesItsOwnInstallation) {
   EXPECT_TRUE(fs::is_regular_file(b / "Uninstall.exe"));
   EXPECT_TRUE(fs::is_regular_file(b / "Uninstall.xml"));
   std::string value;
-  ASSERT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
   EXPECT_EQ(value, b.string());
   for (const fs::path& link : Links()) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(link))) << link;
@@ -450,9 +421,9 @@ TEST_F(InstallEndToEnd, EachInstalledUninstallerRemovesItsOwnInstallation) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
   }
   EXPECT_FALSE(fs::exists(home / ".local/share/applications/Zaza Zivezuva"));
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "StartMenuLink", value));
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "DesktopLink", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kStartMenuLinkValue, value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kDesktopLinkValue, value));
 }
 
 // Failures shown to the user: the run is played by a build of the installer that answers the
@@ -655,7 +626,7 @@ TEST_F(InstallFailure, PackageDeclaringMoreThanTheDiskHoldsIsRefusedBeforeUnpack
   }
   EXPECT_EQ(after, expected);
   std::string value;
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
 }
 
 TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
@@ -686,7 +657,7 @@ TEST_F(InstallFailure, LinkInsideTheInstallFolderIsNotWrittenThrough) {
   EXPECT_EQ(Snapshot(elsewhere), before);
   EXPECT_TRUE(fs::is_symlink(dir / "locales"));
   std::string value;
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
 }
 
 }  // namespace

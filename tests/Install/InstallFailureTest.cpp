@@ -91,6 +91,18 @@ TEST(InstallFailureText, EachFailureGetsItsSentenceAndADetailWithThePathAndTheCo
        "The installation was cancelled.", nullptr},
       {"product running", "Zaza Zivezuva is running", kRunningKey, "",
        "Zaza Zivezuva is running. Close it, then start the installation again.", nullptr},
+      {"installation record not written",
+       "Cannot write the installation record (registry value InstallDir)", kRecordNotWrittenKey,
+       "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva\\InstallDir",
+       "The installation could not be recorded in your user settings. Make sure your user "
+       "profile can be written to, then try again.",
+       nullptr},
+      {"earlier interrupted installation still recorded",
+       "An interrupted installation is still recorded in " + dir + "/.zaza-install-journal",
+       kInterruptedPendingKey, dir + "/.zaza-install-journal",
+       "An earlier installation into this folder was interrupted and could not be undone. "
+       "Choose another folder or try again.",
+       nullptr},
       {"anything else", "Something new went wrong", kUnknownFailureKey,
        "Something new went wrong", "Zaza Zivezuva could not be installed.", nullptr},
   };

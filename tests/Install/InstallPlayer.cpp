@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "App/InstallerApp.h"
 #include "Framework/StdoutLine.h"
 
 namespace {

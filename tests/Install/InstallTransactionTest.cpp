@@ -17,57 +17,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testsupport::JsString;
 using testsupport::ReadFile;
 using testsupport::Snapshot;
 using testsupport::SnapshotOptions;
+using testsupport::StageDir;
 using testsupport::WriteFile;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
-
-fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
-
-std::string JsString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+const std::string& kRecordKey = product::kRecordKeyPath;
 
 // The quick window starts a custom installation; the custom window installs into `dir` and,
 // with `closeAt` >= 0, closes itself once the progress reaches that ratio (a user closing the
 // window while it installs).
 std::string QuickDocument(const std::string& actions) {
-  return R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    width: 240; height: 120
-    property bool createshortcuts: true
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    onActiveChanged: if (active) console.log("quick window active")
-    Timer {
-        interval: 100; running: root.visible
-        onTriggered: { console.log("shown"); )" + actions + R"( }
-    }
-}
-)";
+  return testsupport::QuickWindowDocument("console.log(\"shown\"); " + actions,
+                                          "    onActiveChanged: if (active) console.log(\"quick window active\")\n");
 }
 
 std::string CustomDocument(const std::string& dir, double closeAt) {
@@ -127,10 +104,10 @@ class Transaction : public ::testing::Test {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
     UsePackage(StageDir() / "Resources" / "Zaza Zivezuva.zip");
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
     // Reading the record makes the store's folder and lock file (the installer reads it at
     // every start): part of the picture before.
     RecordedDir();
@@ -164,7 +141,8 @@ class Transaction : public ::testing::Test {
     out << "[registry] key=" << (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Zaza Zivezuva", 0,
                                                KEY_READ, &key) == ERROR_SUCCESS);
     if (key != nullptr) RegCloseKey(key);
-    for (const char* name : {"InstallDir", "DesktopLink", "StartMenuLink"}) {
+    for (const char* name :
+         {product::kInstallDirValue, product::kDesktopLinkValue, product::kStartMenuLinkValue}) {
       std::string value;
       out << " " << name << "=" << (ReadRegistryValue(kRecordKey, name, value) ? value : "-");
     }
@@ -268,7 +246,7 @@ class Transaction : public ::testing::Test {
 
   std::string RecordedDir() {
     std::string value;
-    ReadRegistryValue(kRecordKey, "InstallDir", value);
+    ReadRegistryValue(kRecordKey, product::kInstallDirValue, value);
     return value;
   }
 
@@ -521,11 +499,11 @@ TEST_F(Transaction, UninstallerRunFirstAfterAKillRollsBackBeforeRemoving) {
       "half of the files replaced");
   if (HasFatalFailure()) return;
 
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   const int status = testsupport::RunCommand(
       "cd \"" + uninstaller.parent_path().string() + "\" && timeout 300 ./Uninstall.exe /S",
       root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   const std::string out = ReadFile(root.path() / "uninstall.txt");
   EXPECT_EQ(status, 0) << out;
   const auto rolledBack = out.find("Rolled back");
@@ -562,10 +540,10 @@ TEST_F(Transaction, ForeignFolderGetsAProductFolderAndKeepsTheUsersFiles) {
   EXPECT_EQ(RecordedDir(), product.string());
   WaitForProductAndStop();
 
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   testsupport::RunCommand("cd \"" + product.string() + "\" && ./Uninstall.exe /S",
                           root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   testsupport::WaitFor([&] { return !fs::exists(product / "Uninstall.exe"); });
   for (const char* file : {"data/photo.jpg", "notes.txt"}) {
     EXPECT_TRUE(fs::exists(mine / file)) << file << "\n" << ReadFile(root.path() / "uninstall.txt");
@@ -682,16 +660,36 @@ TEST_F(Transaction, BlankFolderIsRefusedAndRelativeIsMadeAbsolute) {
 TEST_F(Transaction, UnwritableRegistryStoreRollsBack) {
   // The store's folder cannot be made: its parent is a file (this holds even for root).
   WriteFile(home / "config-file", "not a folder");
-  platform::SetEnvironment("XDG_CONFIG_HOME", (home / "config-file").c_str());
+  testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / "config-file").c_str());
   const std::string before = Picture();
   Documents("root.sigBtnCustomInstallClicked()", target.string());
   int status = -1;
   std::string out = Player(status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("|Zaza Zivezuva could not be installed.|Cannot write the installation record"),
+  EXPECT_NE(out.find("|The installation could not be recorded in your user settings. Make sure "
+                     "your user profile can be written to, then try again.|HKEY_CURRENT_USER\\"
+                     "Software\\Zaza Zivezuva\\"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Nothing on your computer was changed."), std::string::npos) << out;
+  EXPECT_EQ(before, Picture()) << out;
+  EXPECT_FALSE(ProductStarted());
+}
+
+// The chosen folder holds the journal of an earlier installation that cannot be rolled back (it
+// names another folder): the installation is refused in words before anything changes.
+TEST_F(Transaction, UnrecoverableJournalInTheTargetIsToldAndLeftAlone) {
+  const fs::path journal = target / ".zaza-install-journal";
+  testsupport::MakeFile(journal / "journal", "ZAZA-INSTALL-JOURNAL\t1\telsewhere\n");
+  const std::string before = Picture();
+  Documents("root.sigBtnCustomInstallClicked()", target.string());
+  int status = -1;
+  std::string out = Player(status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("|An earlier installation into this folder was interrupted and could not be "
+                     "undone. Choose another folder or try again.|" + journal.string()),
+            std::string::npos)
+      << out;
   EXPECT_EQ(before, Picture()) << out;
   EXPECT_FALSE(ProductStarted());
 }

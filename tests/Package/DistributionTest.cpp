@@ -9,21 +9,23 @@
 #include <map>
 #include <string>
 
+#include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
+#include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
 using testsupport::MakeFile;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
+using testsupport::StageDir;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
+const std::string& kRecordKey = product::kRecordKeyPath;
 
-fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
 fs::path BinaryDir() { return fs::path(std::getenv("ZAZA_BINARY_DIR")); }
 
 // Every entry below `root`: its kind, and for a file its size and content digest.
@@ -55,29 +57,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return entries;
 }
 
-const char kQuickInstallDocument[] = R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    width: 240; height: 120
-    property bool createshortcuts: true
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    Timer { interval: 100; running: root.visible; onTriggered: root.sigBtnQuickInstallClicked() }
-}
-)";
-
 class Distribution : public ::testing::Test {
  protected:
   void SetUp() override {
     home = root.path() / "home";
     fs::create_directories(home);
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
   }
 
   void TearDown() override {
@@ -99,12 +86,13 @@ class Distribution : public ::testing::Test {
   std::string RunQuickInstall(const fs::path& folder, const fs::path& program, int& status,
                               const std::string& environment = "") {
     fs::path documents = root.path() / "qml";
-    MakeFile(documents / "QuickInstallWndView.qml", kQuickInstallDocument);
-    platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+    MakeFile(documents / "QuickInstallWndView.qml",
+             testsupport::QuickWindowDocument("root.sigBtnQuickInstallClicked()"));
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
     status = RunCommand("cd \"" + folder.string() + "\" && " + environment + " timeout 300 \"" +
                             program.string() + "\"",
                         root.path() / "run.txt");
-    platform::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
+    testsupport::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
     return ReadFile(root.path() / "run.txt");
   }
 
@@ -163,7 +151,7 @@ TEST_F(Distribution, CopiedStageInstallsFromItsNewPlace) {
   EXPECT_TRUE(fs::is_regular_file(dir / "ZazaZivezuva.exe")) << out;
   EXPECT_TRUE(fs::is_regular_file(dir / "Uninstall.exe")) << out;
   std::string value;
-  ASSERT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value)) << out;
+  ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value)) << out;
   EXPECT_EQ(value, dir.string());
 }
 
@@ -189,7 +177,7 @@ TEST_F(Distribution, CodecLibraryIsTakenFromBesideTheProgramOnly) {
       << "the box names the missing module: " << out;
   EXPECT_NE(out.find("left open:CustomInstalWndView installing=0"), std::string::npos) << out;
   std::string value;
-  EXPECT_FALSE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  EXPECT_FALSE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
   EXPECT_FALSE(fs::exists(home / "Zaza Zivezuva" / "ZazaZivezuva.exe"));
 }
 

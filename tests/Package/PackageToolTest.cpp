@@ -12,25 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
+#include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
 using testsupport::MakeFile;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
+using testsupport::StageDir;
 using testsupport::WriteFile;
 
 namespace {
 
-const char kRecordKey[] = "HKEY_CURRENT_USER\\Software\\Zaza Zivezuva";
+const std::string& kRecordKey = product::kRecordKeyPath;
 const time_t kOldTime = 981173106;  // 2001-02-03, an even second as DOS times keep it
 const time_t kOddTime = 1234567891;  // odd: only the extended timestamp keeps it exactly
-
-fs::path StageDir() { return fs::path(std::getenv("ZAZA_STAGE_DIR")); }
 
 void SetTime(const fs::path& path, time_t seconds) {
   struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
@@ -66,9 +67,9 @@ class PackageTool : public ::testing::Test {
     fs::create_directories(product);
     home = root.path() / "home";
     fs::create_directories(home);
-    platform::SetEnvironment("HOME", home.c_str());
-    platform::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    platform::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::SetEnvironment("HOME", home.c_str());
+    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
+    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
   }
 
   void TearDown() override {
@@ -237,24 +238,12 @@ TEST_F(PackageTool, PackageInstallsWithModesAndTimesAndUninstallsWithoutATrace) 
       << ToolOutput();
 
   fs::path documents = root.path() / "qml";
-  MakeFile(documents / "QuickInstallWndView.qml", R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "QuickInstallWndView"
-    width: 240; height: 120
-    property bool createshortcuts: true
-    signal sigBtnQuickInstallClicked()
-    signal sigBtnCustomInstallClicked()
-    signal sigBtnQuickCreateDeskIconClicked()
-    signal sigOpenAgreementPage()
-    Timer { interval: 100; running: root.visible; onTriggered: root.sigBtnQuickInstallClicked() }
-}
-)");
-  platform::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
+  MakeFile(documents / "QuickInstallWndView.qml",
+           testsupport::QuickWindowDocument("root.sigBtnQuickInstallClicked()"));
+  testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
   int status = RunCommand("cd \"" + installer.string() + "\" && timeout 300 ./ZazaZivezuvaInstall",
                           root.path() / "install.txt");
-  platform::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
+  testsupport::SetEnvironment("DAZI_ZAR_ADOR", nullptr);
   std::string out = ReadFile(root.path() / "install.txt");
   ASSERT_EQ(status, 0) << out;
 
@@ -271,13 +260,13 @@ Window {
   EXPECT_EQ(TimeOf(dir / "readme.txt"), kOldTime);
   EXPECT_EQ(TimeOf(dir / "data/nested/deeper/levels.bin"), kOddTime);
   std::string value;
-  ASSERT_TRUE(ReadRegistryValue(kRecordKey, "InstallDir", value));
+  ASSERT_TRUE(ReadRegistryValue(kRecordKey, product::kInstallDirValue, value));
   EXPECT_EQ(value, dir.string());
 
   // "/S": silent where the uninstaller asks first; started as its shortcut starts it.
-  platform::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
+  testsupport::SetEnvironment("COMSPEC", FAKE_INTERPRETER);
   status = RunCommand("cd \"" + dir.string() + "\" && ./Uninstall.exe /S", root.path() / "uninstall.txt");
-  platform::SetEnvironment("COMSPEC", nullptr);
+  testsupport::SetEnvironment("COMSPEC", nullptr);
   std::string uninstallOut = ReadFile(root.path() / "uninstall.txt");
   EXPECT_EQ(status, 0) << uninstallOut;
   EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(dir / "Uninstall.exe"); }))
@@ -289,7 +278,8 @@ Window {
                                menu / "Uninstall.lnk"}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
   }
-  for (const char* name : {"InstallDir", "StartMenuLink", "DesktopLink"}) {
+  for (const char* name :
+       {product::kInstallDirValue, product::kStartMenuLinkValue, product::kDesktopLinkValue}) {
     EXPECT_FALSE(ReadRegistryValue(kRecordKey, name, value)) << name;
   }
 }

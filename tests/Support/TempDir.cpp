@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +74,7 @@ void WriteFile(const fs::path& path, const std::string& content) {
 
 int RunCommand(const std::string& command, const fs::path& outputFile) {
   std::string line = command + " > \"" + outputFile.string() + "\" 2>&1";
-  return platform::RunShellCommand(line.c_str());
+  return testsupport::RunShellCommand(line.c_str());
 }
 
 }  // namespace testsupport

@@ -31,11 +31,11 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
-#include "Platform/Command.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/View/WindowLanguage.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
@@ -529,7 +529,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
   };
   for (const auto& c : cases) {
     Open(c.locale);
-    platform::SetEnvironment("PATH", empty.path().string().c_str());
+    testsupport::SetEnvironment("PATH", empty.path().string().c_str());
     QString text, detail;
     bool selectable = false;
     {
@@ -546,7 +546,7 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
       testing::internal::GetCapturedStdout();
       EXPECT_TRUE(read.handled()) << c.locale;
     }
-    platform::SetEnvironment("PATH", savedPath.c_str());
+    testsupport::SetEnvironment("PATH", savedPath.c_str());
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.sentence))) << text.toStdString();
     EXPECT_EQ(detail, "https://www.zazazivezuva.com/p/agreement1");
     EXPECT_TRUE(selectable);
@@ -572,7 +572,7 @@ class StagedProduct {
     std::filesystem::create_symlink(stage / "Resources/Zaza Zivezuva.zip",
                                     folder.path() / "Resources/Zaza Zivezuva.zip");
     inside = std::make_unique<testsupport::ScopedCurrentDir>(folder.path());
-    platform::SetEnvironment("TMPDIR", folder.path().string().c_str());
+    testsupport::SetEnvironment("TMPDIR", folder.path().string().c_str());
   }
   std::filesystem::path target() const { return folder.path() / "target"; }
   bool packaged = false;  // the staged package is there

@@ -23,11 +23,11 @@
 #include "Framework/SearchPaths.h"
 #include "Install/InstallSettings.h"
 #include "Locale/LocaleMapping.h"
-#include "Platform/Command.h"
 #include "UI/View/Timer.h"
 #include "UI/View/ViewEvents.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/TempDir.h"
 #include "tests/UI/UiTestSupport.h"
@@ -186,7 +186,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
                          "#!/bin/sh\necho \"$1\" >> '" + calls.string() + "'\n");
   fs::permissions(bin.path() / "xdg-open", fs::perms::owner_all);
   const std::string savedPath = std::getenv("PATH");
-  platform::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
+  testsupport::SetEnvironment("PATH", (bin.path().string() + ":" + savedPath).c_str());
 
   quickView->window->show();
   ASSERT_TRUE(uitest::WaitUntil([this] { return quickView->window->isExposed(); }));
@@ -201,7 +201,7 @@ TEST_F(Windows, AgreementFromEitherWindowOpensThePageOnce) {
   const std::string twice = std::string(kAgreementUrl) + "\n" + kAgreementUrl + "\n";
   EXPECT_TRUE(uitest::WaitUntil([&] { return ReadFile(calls) == twice; }))
       << ReadFile(calls);
-  platform::SetEnvironment("PATH", savedPath.c_str());
+  testsupport::SetEnvironment("PATH", savedPath.c_str());
 }
 
 TEST_F(Windows, InstallEndFromTheWorkerClosesBothWindows) {
@@ -417,23 +417,4 @@ TEST(WindowsWithoutDocuments, ControllersStandWithoutViews) {
   }
   delete QmlEngine;
   QmlEngine = nullptr;
-}
-
-TEST(InstallSettingsRecord, DefaultsAndDirectoryHelpers) {
-  InstallSettings& settings = GetInstallSettings();
-  EXPECT_EQ(&settings, &GetInstallSettings());
-  const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(settings.installDir, fs::path(home).string() + "/Zaza Zivezuva");
-  EXPECT_TRUE(settings.createDesktopIcon);
-
-  TempDir temp;
-  const std::string nested = temp.file("missing/child");
-  EXPECT_FALSE(MakeDirectory(nested)) << "only the last level is created";
-  EXPECT_FALSE(fs::exists(temp.path() / "missing"));
-  const std::string named = temp.file("Zaza \xC3\x9C" "ber");  // UTF-8 "Zaza Über"
-  EXPECT_FALSE(DirectoryExists(named));
-  EXPECT_TRUE(MakeDirectory(named));
-  EXPECT_TRUE(DirectoryExists(named));
-  EXPECT_TRUE(fs::is_directory(fs::u8path(named)));
 }

@@ -1,16 +1,15 @@
 // Removal against what an attacker or an unlucky user puts into an installation: folders of
-// other file systems mounted inside it, listed folders swapped for links while the removal
-// runs, lists that never end. Whatever happens, nothing outside the installation changes.
+// other file systems mounted inside it, lists that never end (listed folders swapped for links
+// while the removal runs: RemovalTest, on every platform). Whatever happens, nothing outside
+// the installation changes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <cstdio>
-#include <thread>
 
 #include "UninstallerHarness.h"
 #include "Uninstall/Removal.h"
@@ -120,36 +119,6 @@ TEST_F(RemovalAttackTest, MountedFoldersAreNeverEntered) {
     EXPECT_EQ(testsupport::ReadFile(root_.path() / "seen-before.txt"),
               testsupport::ReadFile(root_.path() / "seen-after.txt"));
     EXPECT_EQ(before, Snapshot(outside_));
-  }
-}
-
-TEST_F(RemovalAttackTest, ListedFolderSwappedForALinkMeanwhileNeverReachesOutside) {
-  auto before = Snapshot(outside_);
-  // Thirty tries, each racing a thread that swaps listed subfolders for links to the outside.
-  for (int attempt = 0; attempt < 30; ++attempt) {
-    fs::remove_all(install_);
-    for (int i = 0; i < 20; ++i) {
-      const fs::path sub = install_ / "plugins" / ("sub" + std::to_string(i));
-      for (int f = 0; f < 20; ++f) MakeFile(sub / ("f" + std::to_string(f)), "x");
-    }
-    MakeFile(install_ / "Uninstall.xml", "<d>plugins\n");
-    std::atomic<bool> done{false};
-    std::thread attacker([&] {
-      std::error_code error;
-      while (!done) {
-        for (int i = 0; i < 20 && !done; ++i) {
-          const fs::path sub = install_ / "plugins" / ("sub" + std::to_string(i));
-          fs::rename(sub, install_ / ("moved" + std::to_string(i)), error);
-          if (!error) fs::create_directory_symlink(outside_, sub, error);
-        }
-      }
-    });
-    testing::internal::CaptureStdout();
-    RemoveListedContent(install_.string());
-    testing::internal::GetCapturedStdout();
-    done = true;
-    attacker.join();
-    ASSERT_EQ(before, Snapshot(outside_)) << "attempt " << attempt;
   }
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Command.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Lines.h"
+#include "tests/Support/Links.h"
+#include "tests/Support/Snapshot.h"
 #include "tests/Support/TempDir.h"
+#include "tests/WineQuirks.h"
 #include "Uninstall/Removal.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::SplitLines;
 using testsupport::MakeFile;
+using testsupport::MakeJunction;
+using testsupport::MakeLink;
 
 const std::string kInvalid = "Path is invalid.";
 const std::string kNotEmpty =
@@ -174,45 +178,94 @@ TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) 
   }
 }
 
-TEST_F(RemovalTest, LinksAreRemovedAsLinksAndTheirTargetsStay) {
-  MakeFile(Outside() / "tree" / "inner.txt", "keep");
-  MakeFile(Outside() / "precious.txt", "keep");
-  Make("plugins/a.dll");
-  std::error_code error;
-  fs::create_directory_symlink(Outside() / "tree", At("plugins/dir-link"), error);
-  if (!error) fs::create_symlink(Outside() / "precious.txt", At("plugins/file-link"), error);
-  if (!error) fs::create_directory_symlink(Outside() / "tree", At("linked"), error);
-  if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
-  List("<d>plugins\n<d>linked\n");
-  EXPECT_TRUE(Remove());
-  EXPECT_TRUE(lines_.empty());
-  EXPECT_FALSE(Exists("plugins"));
-  EXPECT_FALSE(Exists("linked"));
-  EXPECT_TRUE(fs::exists(Outside() / "tree" / "inner.txt"));
-  EXPECT_TRUE(fs::exists(Outside() / "precious.txt"));
+// Links and junctions are removed as themselves, never entered, whether inside a listed folder
+// or at one; what they name stays as it was.
+TEST_F(RemovalTest, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
+  enum Kind { kFileLink, kFolderLink, kJunction };
+  struct Case {
+    const char* label;
+    Kind kind;
+    std::string at;  // inside the installation; the list names "plugins"
+  } cases[] = {
+      {"link to a file inside a listed folder", kFileLink, "plugins/file-link"},
+      {"link to a folder inside a listed folder", kFolderLink, "plugins/dir-link"},
+      {"link to a folder at a listed folder", kFolderLink, "plugins"},
+      {"junction inside a listed folder", kJunction, "plugins/junction"},
+      {"junction at a listed folder", kJunction, "plugins"},
+  };
+  int tried = 0;
+  std::string unmade;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reset();
+    MakeFile(Outside() / "tree" / "inner.txt", "keep");
+    MakeFile(Outside() / "precious.txt", "keep");
+    const bool inside = c.at != "plugins";
+    if (inside) Make("plugins/a.dll");
+    std::error_code error;
+    if (c.kind == kJunction) {
+      error = MakeJunction(At(c.at), Outside() / "tree");
+      if (error == std::errc::operation_not_supported) continue;  // Windows' own
+      ASSERT_FALSE(error) << error.message();
+    } else {
+      error = MakeLink(At(c.at), Outside() / (c.kind == kFileLink ? "precious.txt" : "tree"),
+                       c.kind == kFolderLink);
+      // Windows makes symbolic links only with a privilege or in developer mode.
+      if (error) {
+        unmade = error.message();
+        continue;
+      }
+    }
+    ++tried;
+    ASSERT_TRUE(fs::exists(At(c.kind == kFileLink ? c.at : c.at + "/inner.txt")));
+    const testsupport::Snapshot before(Outside());
+    List("<d>plugins\n");
+    bool removed = Remove();
+    EXPECT_EQ(before, testsupport::Snapshot(Outside()))
+        << before.difference(testsupport::Snapshot(Outside()));
+    if (inside) EXPECT_FALSE(Exists("plugins/a.dll"));
+    if (winequirks::LinksOpenAsTheirTarget()) {
+      // Neither entered nor deletable as itself: the link stays and the removal says so.
+      EXPECT_FALSE(removed);
+      EXPECT_TRUE(Exists(c.at));
+      ASSERT_FALSE(lines_.empty());
+      EXPECT_EQ(Held(fs::path(c.at).filename().string()), lines_[0]);
+    } else {
+      EXPECT_TRUE(removed);
+      EXPECT_TRUE(lines_.empty());
+      EXPECT_FALSE(Exists("plugins"));
+    }
+  }
+  if (tried == 0) GTEST_SKIP() << "links cannot be made here: " << unmade;
 }
 
-// Junctions (made by the real command interpreter) are reparse points: removed themselves,
-// never entered, whether inside a listed folder or at one.
-TEST_F(RemovalTest, JunctionsAreRemovedAsThemselvesNeverEntered) {
-  if (fs::path::preferred_separator != L'\\') {
-    GTEST_SKIP() << "junctions are Windows' own (mounted folders: RemovalAttackTest)";
+// Another process swaps listed subfolders for links (Windows: junctions) to a folder outside
+// while the removal runs: every entry is checked as it is opened, so nothing outside changes.
+TEST_F(RemovalTest, ListedFoldersSwappedForLinksMeanwhileNeverReachOutside) {
+  MakeFile(Outside() / "precious.txt", "keep");
+  MakeFile(Outside() / "f3", "a name the installation has too");
+  MakeFile(Outside() / "deeper" / "f1", "keep too");
+  const testsupport::Snapshot before(Outside());
+  // Thirty tries; five where each swap is a host program started anew (Wine).
+  const int attempts = winequirks::LinksAreMadeOnlyByTheHost() ? 5 : 30;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    // A fresh installation each time; links an earlier attempt left stay where they are.
+    const fs::path install = root_->path() / ("attempt" + std::to_string(attempt));
+    std::vector<fs::path> folders;
+    for (int i = 0; i < 20; ++i) {
+      folders.push_back(install / "plugins" / ("sub" + std::to_string(i)));
+      for (int f = 0; f < 20; ++f) MakeFile(folders.back() / ("f" + std::to_string(f)), "x");
+    }
+    MakeFile(install / "Uninstall.xml", "<d>plugins\n");
+    testsupport::LinkSwapper swapper(folders, install, Outside());
+    ASSERT_TRUE(swapper.started());
+    testing::internal::CaptureStdout();
+    RemoveListedContent(install.string());
+    testing::internal::GetCapturedStdout();
+    swapper.stop();
+    const testsupport::Snapshot after(Outside());
+    ASSERT_EQ(before, after) << "attempt " << attempt << "\n" << before.difference(after);
   }
-  MakeFile(Outside() / "tree" / "inner.txt", "keep");
-  Make("plugins/a.dll");
-  auto junction = [&](const fs::path& at) {
-    std::string command = "mklink /J \"" + at.string() + "\" \"" + (Outside() / "tree").string() +
-                          "\" > NUL 2>&1";
-    return platform::RunShellCommand(command.c_str()) == 0 && fs::exists(at / "inner.txt");
-  };
-  if (!junction(At("plugins/junction")) || !junction(At("linked"))) {
-    GTEST_SKIP() << "the command interpreter makes no junctions here";
-  }
-  List("<d>plugins\n<d>linked\n");
-  EXPECT_TRUE(Remove());
-  EXPECT_FALSE(Exists("plugins"));
-  EXPECT_FALSE(Exists("linked"));
-  EXPECT_TRUE(fs::exists(Outside() / "tree" / "inner.txt"));
 }
 
 TEST_F(RemovalTest, TreesDeeperThanTheClassicPathLimitAreRemovedWhole) {

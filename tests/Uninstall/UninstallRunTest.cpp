@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UninstallerHarness.h"
+#include "Install/InstallJournal.h"
 #include "Platform/ShortcutTarget.h"
 #include "tests/Support/Polling.h"
 #include "tests/WineQuirks.h"
@@ -188,6 +189,29 @@ TEST_F(UninstallRunTest, RefusedListEntryIsToldInWordsAndNothingGoes) {
   EXPECT_TRUE(InstallRecordExists());
 }
 
+// An interrupted installation whose rollback fails stops the run before anything goes; the
+// user reads why in words, naming the folder.
+TEST_F(UninstallRunTest, FailedRollbackOfAnInterruptedInstallationStopsEverythingAndSaysSo) {
+  Make("ZazaZivezuva.exe");
+  MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
+  // A journal naming another folder is never acted on: its rollback fails.
+  MakeFile(install_ / InstallJournal::kFolderName / "journal",
+           "ZAZA-INSTALL-JOURNAL\t1\telsewhere\n");
+  WriteRecordValue("InstallDir", install_.string());
+  RunResult run = Run();
+  EXPECT_EQ(kUninstallFailed, run.status);
+  EXPECT_NE(std::string::npos,
+            run.errors.find("Zaza Zivezuva could not be removed completely.\nAn interrupted "
+                            "installation in " + install_.string() +
+                            " could not be undone. Nothing was removed."))
+      << run.errors;
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ("Delete Install Dir Failed!", run.lines.back());
+  EXPECT_TRUE(Exists("ZazaZivezuva.exe"));
+  EXPECT_TRUE(Exists("Uninstall.xml"));
+  EXPECT_TRUE(InstallRecordExists());
+}
+
 TEST_F(UninstallRunTest, QuestionAnsweredNoRemovesNothing) {
   Make("ZazaZivezuva.exe");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
@@ -270,7 +294,7 @@ TEST_F(UninstallRunTest, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
   for (const char* name : {"ZazaZivezuva.exe", "plugins/codec.dll", "Uninstall.xml", "Uninstall.exe"}) {
     EXPECT_TRUE(fs::exists(b / name)) << name;
   }
-  EXPECT_EQ(b.string(), ReadUserRegistryString(kInstallKey, "InstallDir"));
+  EXPECT_EQ(b.string(), ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue));
   for (const fs::path& link : {desktopLink, menu / "ZazaZivezuva.lnk", menu / "Uninstall.lnk"}) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(link))) << link;
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Framework/InstallContract.h"
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 #include "tests/Support/Files.h"
@@ -68,7 +68,7 @@ inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
   std::string command = "cd \"" + folder.string() + "\" && " + environment + "\"" + program.string() + "\" " +
                         arguments + " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
   RunResult result;
-  result.status = platform::RunShellCommand(command.c_str());
+  result.status = testsupport::RunShellCommand(command.c_str());
   // Text-mode output: "\r\n" line ends on Windows.
   result.lines = SplitLines(testsupport::ReadTextFile(out));
   result.errors = testsupport::ReadTextFile(err);

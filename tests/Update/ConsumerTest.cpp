@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "tests/Update/LoopbackServers.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST_F(UpdateConsumer, BuildsAndDownloadsThroughEitherWayOfFindingTheLibrary) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     const fs::path build = folder->path() / (std::string("build-") + way.name);
-    platform::SetEnvironment("PKG_CONFIG_PATH",
+    testsupport::SetEnvironment("PKG_CONFIG_PATH",
                              way.pkgConfig ? (prefix / "lib/pkgconfig").c_str() : nullptr);
     ASSERT_TRUE(Build(build, way.arguments)) << last;
     servers->TrustTestAuthority(true);
@@ -108,7 +108,7 @@ TEST_F(UpdateConsumer, BuildsAndDownloadsThroughEitherWayOfFindingTheLibrary) {
     servers->TrustTestAuthority(false);
     EXPECT_EQ(Fetch(build, "https://127.0.0.1/hello"), "failed 12045") << last;
   }
-  platform::SetEnvironment("PKG_CONFIG_PATH", nullptr);
+  testsupport::SetEnvironment("PKG_CONFIG_PATH", nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tests/Update/LoopbackServers.h"
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 
 namespace testserver {
 
@@ -55,7 +55,7 @@ LoopbackServers::LoopbackServers() {
 }
 
 void LoopbackServers::TrustTestAuthority(bool trust) const {
-  platform::SetEnvironment("CURL_CA_BUNDLE", trust ? authority.c_str() : nullptr);
+  testsupport::SetEnvironment("CURL_CA_BUNDLE", trust ? authority.c_str() : nullptr);
 }
 
 }  // namespace testserver

@@ -19,11 +19,6 @@
 //   GET  /to-http          302 to HTTP://127.0.0.1/bytes/5 (plain http, scheme in capitals)
 //   GET  /lengths/<a>/<b>  one Content-Length field per number (or "a,b" in one field), with a
 //                          body of the last number's size; the connection closes after it
-#include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +34,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/Update/Server/ContentLengths.h"
+#include "tests/Update/Server/PrivateNetwork.h"
 
 namespace {
 
@@ -90,15 +88,7 @@ void Handle(const httplib::Request& request, httplib::Response& response) {
     response.set_redirect("HTTP://127.0.0.1/bytes/5");
   } else if (request.method == "GET" &&
              std::regex_match(path, match, std::regex(R"(/lengths/([0-9,/]+))"))) {
-    std::string lengths = match[1].str();
-    size_t size = std::strtoul(lengths.substr(lengths.find_last_of(",/") + 1).c_str(), nullptr, 10);
-    for (size_t begin = 0; begin <= lengths.size();) {
-      size_t end = lengths.find('/', begin);
-      if (end == std::string::npos) end = lengths.size();
-      response.headers.emplace("Content-Length", lengths.substr(begin, end - begin));
-      begin = end + 1;
-    }
-    response.body = Pattern(size);
+    response.body = Pattern(testserver::AddContentLengths(match[1].str(), response));
     // A client that refuses the response leaves its body unread: no later request may meet it
     // on a kept connection.
     response.set_header("Connection", "close");
@@ -112,37 +102,6 @@ void AddRoutes(httplib::Server& server) {
   // Proxy-form targets do not match route patterns that start with "/": take every path.
   server.Get(".*", Handle);
   server.Post(".*", Handle);
-}
-
-bool WriteProcFile(const char* path, const std::string& text) {
-  int fd = ::open(path, O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return ok;
-}
-
-// A network namespace with only the loopback interface, up. Without privileges a user namespace
-// that maps this user to itself grants them (the program started later keeps its own user).
-bool UsePrivateNetwork() {
-  if (::unshare(CLONE_NEWNET) != 0) {
-    uid_t uid = ::getuid();
-    gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-    WriteProcFile("/proc/self/setgroups", "deny");
-    WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-    WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
-  }
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return false;
-  ifreq request;
-  std::memset(&request, 0, sizeof request);
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  ok = ok && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // An authority and a server certificate it signed for 127.0.0.1 (as an address and, for
@@ -181,7 +140,7 @@ bool Serve(httplib::Server& server, int port) {
 }
 
 int RunPrivate(const std::string& dir, char** command) {
-  if (!UsePrivateNetwork()) {
+  if (!testserver::EnterPrivateNetwork()) {
     std::fprintf(stderr, "no network namespace of our own: %s\n", std::strerror(errno));
     return 1;
   }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 #include "Platform/Windows.h"
 #include "Update/HttpManager.h"
 #include "tests/Support/TempDir.h"
@@ -29,9 +29,9 @@ class UpdateOverWinInet : public ::testing::Test {
     portFile >> port;
     ASSERT_GT(port, 0) << "no test server (" HTTP_SERVER_PORT_FILE ")";
     std::string proxy = "http://127.0.0.1:" + std::to_string(port);
-    platform::SetEnvironment("http_proxy", proxy.c_str());
+    testsupport::SetEnvironment("http_proxy", proxy.c_str());
     // A bypass list from the surroundings would take the loopback past the server.
-    platform::SetEnvironment("no_proxy", nullptr);
+    testsupport::SetEnvironment("no_proxy", nullptr);
   }
 
   // Opens and sends a request without body; its status code, 0 when it was not sent.
@@ -134,7 +134,7 @@ TEST_F(UpdateOverWinInet, ExampleProgramDownloadsToAFile) {
 
 TEST_F(UpdateOverWinInet, RefusedConnectionFailsTheSend) {
   // A proxy port nobody listens on.
-  platform::SetEnvironment("http_proxy", "http://127.0.0.1:1");
+  testsupport::SetEnvironment("http_proxy", "http://127.0.0.1:1");
   HttpManager http(L"http://127.0.0.1/bytes/10", Get);
   http.InitRequest();
   EXPECT_EQ(1, http.ReceiveResponse()) << "the request is open before anything is sent";

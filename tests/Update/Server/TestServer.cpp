@@ -1,6 +1,7 @@
 #include "tests/Update/Server/TestServer.h"
 
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
+#include "tests/Update/Server/ContentLengths.h"
 
 #include <httplib.h>
 
@@ -100,16 +101,7 @@ void AddRoutes(httplib::Server& server) {
   // one field "5,100" (the last number is the body's size).
   server.Get(R"(/lengths/([0-9,/ ]+))", [](const httplib::Request& request,
                                           httplib::Response& response) {
-    std::string lengths = request.matches[1].str();
-    size_t size = std::strtoul(lengths.substr(lengths.find_last_of(",/") + 1).c_str(), nullptr, 10);
-    size_t begin = 0;
-    while (begin <= lengths.size()) {
-      size_t end = lengths.find('/', begin);
-      if (end == std::string::npos) end = lengths.size();
-      response.headers.emplace("Content-Length", lengths.substr(begin, end - begin));
-      begin = end + 1;
-    }
-    response.body.assign(size, 'x');
+    response.body.assign(AddContentLengths(request.matches[1].str(), response), 'x');
   });
 }
 
@@ -124,7 +116,7 @@ std::string ChunkedBody() {
 void ClearProxyEnvironment() {
   for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
                            "all_proxy", "ALL_PROXY"}) {
-    platform::SetEnvironment(name, nullptr);
+    testsupport::SetEnvironment(name, nullptr);
   }
 }
 

@@ -1,6 +1,6 @@
 // The Windows file, find and module functions the archive layer calls, with the error codes
 // Windows gives.
-#include "ArchiveTestSupport.h"
+#include "tests/Archive/ArchiveTestSupport.h"
 #include "tests/WineQuirks.h"
 
 using namespace testing_support;

@@ -2,8 +2,8 @@
 // where Wine is known to behave unlike Windows; the shipped programs never ask.
 #pragma once
 
-namespace platform {
+namespace testsupport {
 
 bool RunningUnderWine();
 
-}  // namespace platform
+}  // namespace testsupport

@@ -1,11 +1,11 @@
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 
-#include <windows.h>
+#include "Platform/Windows.h"
 
 #include <cstdlib>
 #include <string>
 
-namespace platform {
+namespace testsupport {
 
 int RunShellCommand(const char* commandLine) {
   // system() hands the line to "cmd /c", which drops the first and the last quote of a line that
@@ -20,4 +20,4 @@ void SetEnvironment(const char* name, const char* value) {
   SetEnvironmentVariableA(name, value);
 }
 
-}  // namespace platform
+}  // namespace testsupport

@@ -1,10 +1,10 @@
-#include "Platform/Command.h"
+#include "tests/Support/Command.h"
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 
-namespace platform {
+namespace testsupport {
 
 int RunShellCommand(const char* commandLine) {
   int status = std::system(commandLine);
@@ -20,4 +20,4 @@ void SetEnvironment(const char* name, const char* value) {
   }
 }
 
-}  // namespace platform
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 // waits for it. Used by tools and tests, not by the shipped programs.
 #pragma once
 
-namespace platform {
+namespace testsupport {
 
 // The command's exit status, or -1 when it could not be run or did not exit normally.
 int RunShellCommand(const char* commandLine);
@@ -11,4 +11,4 @@ int RunShellCommand(const char* commandLine);
 // removes it.
 void SetEnvironment(const char* name, const char* value);
 
-}  // namespace platform
+}  // namespace testsupport

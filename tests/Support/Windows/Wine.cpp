@@ -1,8 +1,8 @@
-#include "Platform/Wine.h"
+#include "tests/Support/Wine.h"
 
-#include <windows.h>
+#include "Platform/Windows.h"
 
-namespace platform {
+namespace testsupport {
 
 bool RunningUnderWine() {
   // Wine's ntdll exports its version; Windows' does not.
@@ -10,4 +10,4 @@ bool RunningUnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-}  // namespace platform
+}  // namespace testsupport

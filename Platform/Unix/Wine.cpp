@@ -1,7 +1,0 @@
-#include "Platform/Wine.h"
-
-namespace platform {
-
-bool RunningUnderWine() { return false; }
-
-}  // namespace platform

@@ -1,0 +1,35 @@
+// The install settings record: its defaults and the directory helpers the folder field uses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Install/InstallSettings.h"
+#include "tests/Support/TempDir.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+TEST(InstallSettingsRecord, DefaultsAndDirectoryHelpers) {
+  InstallSettings& settings = GetInstallSettings();
+  EXPECT_EQ(&settings, &GetInstallSettings());
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(settings.installDir, fs::path(home).string() + "/Zaza Zivezuva");
+  EXPECT_TRUE(settings.createDesktopIcon);
+
+  TempDir temp;
+  const std::string nested = temp.file("missing/child");
+  EXPECT_FALSE(MakeDirectory(nested)) << "only the last level is created";
+  EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+  const std::string named = temp.file("Zaza \xC3\x9C" "ber");  // UTF-8 "Zaza Über"
+  EXPECT_FALSE(DirectoryExists(named));
+  EXPECT_TRUE(MakeDirectory(named));
+  EXPECT_TRUE(DirectoryExists(named));
+  EXPECT_TRUE(fs::is_directory(fs::u8path(named)));
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "tests/Support/Wine.h"
+
+namespace testsupport {
+
+bool RunningUnderWine() { return false; }
+
+}  // namespace testsupport
