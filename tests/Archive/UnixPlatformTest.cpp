@@ -1,46 +1,23 @@
-// What only the Unix side of the platform does: Unix modes carried in attributes, no alternate
-// data streams, and where libraries are looked for.
+// What the archive layer does only over the Unix side of the platform: items keep their Unix
+// modes, no alternate data streams, and where libraries are looked for.
 #include "Archive/ArchiveException.h"
 #include "Archive/ArchiveExtractor.h"
 #include "Archive/CodecLibrary.h"
 #include "Archive/FileSystem.h"
 #include "ArchiveTestSupport.h"
 #include "ZipWriter.h"
+#include "tests/Support/UnixModes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace archive;
 using namespace testing_support;
+using testsupport::ModeOf;
 
 namespace {
 
-mode_t modeOf(const std::string& path) {
-  struct stat status;
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
-
 class UnixPlatformTest : public ScratchTest {};
-
-TEST_F(UnixPlatformTest, AttributesCarryUnixModes) {
-  writeFile(at("tool"), "x");
-  const std::wstring tool = ToWide(at("tool"));
-  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0104755u << 16)));
-  EXPECT_EQ(modeOf(at("tool")), 0755u);  // no set-id bit from an archive
-  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0120777u << 16)));
-  EXPECT_EQ(modeOf(at("tool")), 0755u);  // nor one anybody may write
-  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | FILE_ATTRIBUTE_READONLY | (0100775u << 16)));
-  EXPECT_EQ(modeOf(at("tool")), 0555u);
-  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_ARCHIVE));
-  EXPECT_EQ(modeOf(at("tool")), 0755u);
-  EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION));  // no mode: kept
-  EXPECT_EQ(modeOf(at("tool")), 0755u);
-
-  fs::create_directories(pathOf(at("dir")));
-  EXPECT_TRUE(SetFileAttributesW(ToWide(at("dir")).c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (040555u << 16)));
-  EXPECT_EQ(modeOf(at("dir")), 0755u);  // items must still land inside
-}
 
 TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
   ZipWriter zip;
@@ -48,8 +25,8 @@ TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
   writeFile(at("modes.zip"), zip.bytes());
   CodecLibrary library(L"7z.dll");
   ArchiveExtractor(library, ArchiveFormat::Zip).extract(ToWide(at("modes.zip")), ToWide(at("out")));
-  EXPECT_EQ(modeOf(at("out/bin/tool")), 0755u);
-  EXPECT_EQ(modeOf(at("out/notes")), 0640u);
+  EXPECT_EQ(ModeOf(at("out/bin/tool")), 0755u);
+  EXPECT_EQ(ModeOf(at("out/notes")), 0640u);
   EXPECT_EQ(::access(at("out/bin/tool").c_str(), X_OK), 0);
 }
 

@@ -19,8 +19,9 @@
 
 #include "Framework/InstallContract.h"
 #include "Install/RegistryValues.h"
-#include "tests/Support/Command.h"
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
+#include "tests/Support/Command.h"
 #include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/Snapshot.h"
@@ -138,8 +139,9 @@ class Transaction : public ::testing::Test {
     // The registry as the programs see it: a rollback of the record rewrites the store's file
     // (its time changes, an empty store stays), its content is what counts.
     HKEY key = nullptr;
-    out << "[registry] key=" << (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Zaza Zivezuva", 0,
-                                               KEY_READ, &key) == ERROR_SUCCESS);
+    out << "[registry] key="
+        << (RegOpenKeyExW(HKEY_CURRENT_USER, platform::ToWide(product::kRecordKey).c_str(), 0,
+                          KEY_READ, &key) == ERROR_SUCCESS);
     if (key != nullptr) RegCloseKey(key);
     for (const char* name :
          {product::kInstallDirValue, product::kDesktopLinkValue, product::kStartMenuLinkValue}) {
