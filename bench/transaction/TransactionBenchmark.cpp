@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Install/InstallJournal.h"
 #include "Install/ZlibHelper.h"
 #include "bench/Support/InstallerRuns.h"
@@ -94,9 +97,20 @@ int main() {
       return 1;
     }
     {
-      ZlibHelper helper(package.string(), target.string());
-      helper.changeRecorder = &journal;
-      helper.unzip();
+      // The unpacker names every item on standard output: kept out of the figures' output.
+      std::fflush(stdout);
+      const int saved = dup(STDOUT_FILENO);
+      const int discard = open("/dev/null", O_WRONLY);
+      dup2(discard, STDOUT_FILENO);
+      {
+        ZlibHelper helper(package.string(), target.string());
+        helper.changeRecorder = &journal;
+        helper.unzip();
+      }
+      std::fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(discard);
+      close(saved);
     }
     const fs::path copy = work / "removal" / "Zaza Zivezuva";
     fs::remove_all(work / "removal");

@@ -91,9 +91,7 @@ class InstallEndToEnd : public ::testing::Test {
     for (const char* entry : {"QML", "Locale", "Zaza Zivezuva.zip"}) {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
-    testsupport::SetEnvironment("HOME", home.c_str());
-    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::UseHome(home);
     testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
   }
 

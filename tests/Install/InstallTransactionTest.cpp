@@ -105,9 +105,7 @@ class Transaction : public ::testing::Test {
       fs::create_symlink(StageDir() / "Resources" / entry, work / "Resources" / entry);
     }
     UsePackage(StageDir() / "Resources" / "Zaza Zivezuva.zip");
-    testsupport::SetEnvironment("HOME", home.c_str());
-    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::UseHome(home);
     testsupport::SetEnvironment("DAZI_ZAR_ADOR", (documents.string() + "/").c_str());
     // Reading the record makes the store's folder and lock file (the installer reads it at
     // every start): part of the picture before.

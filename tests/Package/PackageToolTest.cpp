@@ -67,9 +67,7 @@ class PackageTool : public ::testing::Test {
     fs::create_directories(product);
     home = root.path() / "home";
     fs::create_directories(home);
-    testsupport::SetEnvironment("HOME", home.c_str());
-    testsupport::SetEnvironment("XDG_CONFIG_HOME", (home / ".config").c_str());
-    testsupport::SetEnvironment("XDG_DATA_HOME", (home / ".local/share").c_str());
+    testsupport::UseHome(home);
   }
 
   void TearDown() override {

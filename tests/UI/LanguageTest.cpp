@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,35 @@ class Languages : public ::testing::Test {
     window->requestActivate();
     ASSERT_TRUE(uitest::WaitUntil([window] { return window->isExposed() && window->isActive(); }));
     uitest::ProcessEventsFor(50);
+  }
+
+  // Starts an installation into `target` from the custom window with Return, presses Escape
+  // while it runs and answers the box with the button of `role` (any other box, a failure, is
+  // closed so that the test ends). The box's text.
+  QString EscapeWhileInstalling(const std::filesystem::path& target,
+                                QMessageBox::ButtonRole role) {
+    Open("en_US");
+    custom->mpCustomInstalWndView->SetInstallDir(target.string());
+    ShowActive(customWindow);
+    EXPECT_EQ(Focused(customWindow), "btn_install");
+    QString question;
+    uitest::ModalHandler answer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      QAbstractButton* chosen = box->buttons().last();
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == role) chosen = button;
+      }
+      chosen->click();
+    });
+    testing::internal::CaptureStdout();
+    QTest::keyClick(customWindow, Qt::Key_Return);
+    EXPECT_TRUE(customWindow->property("installing").toBool());
+    QTest::keyClick(customWindow, Qt::Key_Escape);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(answer.handled());
+    return question;
   }
 
   static QQuickItem* Item(QQuickWindow* window, const char* name) {
@@ -525,51 +555,72 @@ TEST_F(Languages, AgreementPageThatNothingOpensShowsItsAddress) {
 
 // Escape during an installation is a close like any other: the user is asked whether to stop,
 // and yes stops and rolls back.
-TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
-  // A folder with the real package beside the window documents.
-  testsupport::TempDir product;
-  const std::filesystem::path source = std::getenv("ZAZA_SOURCE_DIR");
-  const std::filesystem::path stage = std::getenv("ZAZA_STAGE_DIR");
-  std::filesystem::create_directories(product.path() / "Resources");
-  for (const char* entry : {"QML", "Locale"}) {
-    std::filesystem::create_directory_symlink(source / "Resources" / entry,
-                                              product.path() / "Resources" / entry);
+// A working folder with the real package beside the window documents, the process inside it.
+// The product's instance key lives in its temporary folder: one of this test's own, so that a
+// test holding the key elsewhere does not look like a running product here.
+class StagedProduct {
+ public:
+  StagedProduct() {
+    const std::filesystem::path source = std::getenv("ZAZA_SOURCE_DIR");
+    const std::filesystem::path stage = std::getenv("ZAZA_STAGE_DIR");
+    std::filesystem::create_directories(folder.path() / "Resources");
+    for (const char* entry : {"QML", "Locale"}) {
+      std::filesystem::create_directory_symlink(source / "Resources" / entry,
+                                                folder.path() / "Resources" / entry);
+    }
+    packaged = std::filesystem::exists(stage / "Resources/Zaza Zivezuva.zip");
+    std::filesystem::create_symlink(stage / "Resources/Zaza Zivezuva.zip",
+                                    folder.path() / "Resources/Zaza Zivezuva.zip");
+    inside = std::make_unique<testsupport::ScopedCurrentDir>(folder.path());
+    testsupport::SetEnvironment("TMPDIR", folder.path().string().c_str());
   }
-  ASSERT_TRUE(std::filesystem::exists(stage / "Resources/Zaza Zivezuva.zip"));
-  std::filesystem::create_symlink(stage / "Resources/Zaza Zivezuva.zip",
-                                  product.path() / "Resources/Zaza Zivezuva.zip");
-  testsupport::ScopedCurrentDir inside(product.path());
-  const std::filesystem::path target = product.path() / "target";
-  // The product's instance key lives in the temporary folder: one of this test's own, so that a
-  // test holding the key elsewhere does not look like a running product here.
-  testsupport::SetEnvironment("TMPDIR", product.path().string().c_str());
+  std::filesystem::path target() const { return folder.path() / "target"; }
+  bool packaged = false;  // the staged package is there
 
-  Open("en_US");
-  custom->mpCustomInstalWndView->SetInstallDir(target.string());
-  ShowActive(customWindow);
-  ASSERT_EQ(Focused(customWindow), "btn_install");
-  QString question;
-  {
-    uitest::ModalHandler stop([&](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
-      question = box->text();
-      // Yes to the question; any other box (a failure) is closed so the test ends.
-      QAbstractButton* answer = box->buttons().last();
-      for (QAbstractButton* button : box->buttons()) {
-        if (box->buttonRole(button) == QMessageBox::YesRole) answer = button;
-      }
-      answer->click();
-    });
-    testing::internal::CaptureStdout();
-    QTest::keyClick(customWindow, Qt::Key_Return);
-    ASSERT_TRUE(customWindow->property("installing").toBool());
-    QTest::keyClick(customWindow, Qt::Key_Escape);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(stop.handled());
-  }
+ private:
+  testsupport::TempDir folder;
+  std::unique_ptr<testsupport::ScopedCurrentDir> inside;
+};
+
+TEST_F(Languages, EscapeWhileInstallingAsksWhetherToStop) {
+  StagedProduct product;
+  ASSERT_TRUE(product.packaged);
+  const std::filesystem::path target = product.target();
+  const QString question = EscapeWhileInstalling(target, QMessageBox::YesRole);
   EXPECT_TRUE(question.startsWith("Stop the installation?")) << question.toStdString();
   EXPECT_FALSE(std::filesystem::exists(target / "ZazaZivezuva.exe")) << "rolled back";
+}
+
+// Escape while installing, answered no: the installation goes on to its end as if nothing had
+// been asked (the windows close, the product starts, no journal is left).
+TEST_F(Languages, EscapeAnsweredNoLetsTheInstallationFinish) {
+  StagedProduct product;
+  ASSERT_TRUE(product.packaged);
+  const std::filesystem::path target = product.target();
+  const std::filesystem::path launches =
+      std::filesystem::path(std::getenv("HOME")) / ".local/share/Zaza Zivezuva/launches.log";
+
+  // The start record of this run's product is then the only one (the home folder is shared by
+  // this program's cases).
+  std::filesystem::remove(launches);
+
+  const QString question = EscapeWhileInstalling(target, QMessageBox::NoRole);
+  // The installation's end closes the window.
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !customWindow->isVisible(); }, 180000));
+  EXPECT_TRUE(question.startsWith("Stop the installation?")) << question.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(target / "ZazaZivezuva.exe"));
+  EXPECT_TRUE(std::filesystem::exists(target / "Uninstall.xml"));
+  EXPECT_FALSE(std::filesystem::exists(target / ".zaza-install-journal"));
+
+  // The product it started ends again (its start record names it).
+  ASSERT_TRUE(uitest::WaitUntil(
+      [&] { return testsupport::ReadFile(launches).find('\n') != std::string::npos; }, 60000));
+  std::istringstream record(testsupport::ReadFile(launches));
+  std::string time, pid;
+  std::getline(record, time, '\t');
+  std::getline(record, pid, '\t');
+  ASSERT_FALSE(pid.empty());
+  std::system(("kill " + std::to_string(std::stol(pid))).c_str());
 }
 
 // A window that waits draws nothing: the opening pulse ends, and during an installation a
