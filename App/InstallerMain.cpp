@@ -23,6 +23,7 @@
 #include "Install/InstallTransaction.h"
 #include "Locale/LanguageChoice.h"
 #include "Log/Logging.h"
+#include "Platform/Paths.h"
 #include "UI/Ctrl/CustomInstalWndViewCtrl.h"
 #include "UI/Ctrl/QuickInstallWndViewCtrl.h"
 #include "UI/View/Timer.h"
@@ -152,7 +153,8 @@ int InstallerMain(int argc, char** argv) {
   if (!missing.empty()) {
     const std::string message = "The installer cannot start: window document missing or broken:" +
                                 missing + " (looked in " + ResourceFolderForMessages() +
-                                "Resources/QML/)";
+                                "Resources" + platform::kPathSeparator + "QML" +
+                                platform::kPathSeparator + ")";
     PrintLine(message);
     LogLine(kLogError, "App\\InstallerMain", __LINE__) << message;
     QMessageBox::critical(nullptr, QString::fromLatin1(kAlertTitle),

@@ -1,5 +1,6 @@
 #include "Install/InstallFailure.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,10 @@ std::string Detail(const std::string& path, const std::string& reason) {
 
 std::string ItemPath(const FailureContext& context) {
   if (context.currentItem.empty()) return context.installDir;
-  return context.installDir + platform::kPathSeparator + context.currentItem;
+  // Items name their folders with '/'; the user reads the path in the system's own separators.
+  std::string item = context.currentItem;
+  std::replace(item.begin(), item.end(), '/', platform::kPathSeparator);
+  return context.installDir + platform::kPathSeparator + item;
 }
 
 bool Exists(const std::string& utf8) {

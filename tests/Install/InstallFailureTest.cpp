@@ -12,6 +12,7 @@
 #include "Locale/LanguageIndex.h"
 #include "Locale/LocaleMapping.h"
 #include "Locale/MultiLanguageTable.h"
+#include "Platform/Paths.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,9 @@ TEST(InstallFailureText, EachFailureGetsItsSentenceAndADetailWithThePathAndTheCo
   testsupport::TempDir temp;
   // A folder name in several scripts: the detail must carry it unchanged.
   const std::string dir = temp.path().u8string() + "/Verrouill\xC3\xA9 \xE6\xB8\xAC\xE8\xA9\xA6";
+  // The item as the user reads it: in the system's own separators.
+  const std::string inUse =
+      dir + platform::kPathSeparator + "data" + platform::kPathSeparator + "in use.bin";
   fs::create_directories(fs::u8path(dir) / "data");
   testsupport::WriteFile(fs::u8path(dir) / "data/in use.bin", "held");
   const std::string package = temp.path().u8string() + "/Resources/Zaza Zivezuva.zip";
@@ -61,26 +65,26 @@ TEST(InstallFailureText, EachFailureGetsItsSentenceAndADetailWithThePathAndTheCo
        package, "The installation package is damaged. Please download the installer again.",
        nullptr},
       {"item damaged", "CRC Failed (error code: -2147467259)", kItemDamagedKey,
-       dir + "/data/in use.bin (CRC Failed, 0x80004005)",
+       inUse + " (CRC Failed, 0x80004005)",
        "A file in the installation package is damaged. Please download the installer again.",
        nullptr},
       {"disk full", " (error code: -2147024784)", kDiskFullKey,
-       dir + "/data/in use.bin (0x80070070)",
+       inUse + " (0x80070070)",
        "There is not enough free space on the disk. Free some space or choose another folder, "
        "then try again.",
        "\xD9\x84\xD8\xA7 \xD8\xAA\xD9\x88\xD8\xAC\xD8\xAF \xD9\x85\xD8\xB3\xD8\xA7\xD8\xAD\xD8\xA9"},
       {"no permission", " (error code: -2147024891)", kNoPermissionKey,
-       dir + "/data/in use.bin (0x80070005)",
+       inUse + " (0x80070005)",
        "You have no permission to write to this folder. Choose another folder and try again.",
        nullptr},
       {"file in use, as Windows says it", " (error code: -2147024864)", kFileInUseKey,
-       dir + "/data/in use.bin (0x80070020)",
+       inUse + " (0x80070020)",
        "A file in the installation folder is in use by another program. Close that program and "
        "try again.",
        nullptr},
       {"file in use, output file not opened",
        "Cannot open output file /mangled/path (error code: -2147467260)", kFileInUseKey,
-       dir + "/data/in use.bin (0x80004004)", nullptr, nullptr},
+       inUse + " (0x80004004)", nullptr, nullptr},
       {"link in the folder on an item's path",
        "Refusing to write through a link: " + dir + "/data (error code: -2147467260)",
        kLinkInFolderKey, dir + "/data",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Install/InstallSettings.h"
+#include "Platform/Paths.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -16,9 +17,12 @@ namespace {
 TEST(InstallSettingsRecord, DefaultsAndDirectoryHelpers) {
   InstallSettings& settings = GetInstallSettings();
   EXPECT_EQ(&settings, &GetInstallSettings());
-  const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(settings.installDir, fs::path(home).string() + "/Zaza Zivezuva");
+  // Windows' folder of 32-bit programs; elsewhere the user's home folder.
+  const char* programs =
+      platform::kPathSeparator == '\\' ? "c:\\Program Files (x86)" : std::getenv("HOME");
+  ASSERT_NE(programs, nullptr);
+  EXPECT_EQ(settings.installDir,
+            std::string(programs) + platform::kPathSeparator + "Zaza Zivezuva");
   EXPECT_TRUE(settings.createDesktopIcon);
 
   TempDir temp;

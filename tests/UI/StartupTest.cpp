@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Paths.h"
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -133,8 +134,9 @@ TEST_F(Startup, MissingOrBrokenWindowDocumentEndsWithAMessage) {
   ProcessResult run = Start(installer, work.path());
   EXPECT_EQ(run.exitCode, 2) << run.output;
   // The message names the folder it looked in.
-  const std::string lookedIn =
-      " (looked in " + fs::canonical(work.path()).string() + "/Resources/QML/)";
+  const char separator = platform::kPathSeparator;
+  const std::string lookedIn = " (looked in " + fs::canonical(work.path()).string() + separator +
+                               "Resources" + separator + "QML" + separator + ")";
   const std::string both =
       "The installer cannot start: window document missing or broken: QuickInstallWndView.qml "
       "CustomInstalWndView.qml" + lookedIn;
