@@ -116,11 +116,7 @@ check "product started" test -n "$launches"
 wait_for_wine
 
 echo "--- uninstall"
-status=0
-(cd "$work" && "$run" "$(windows_path "$target/Uninstall.exe")" /S > "$work/uninstall.txt" 2>&1) \
-  || status=$?
-wait_for_wine
-cat "$work/uninstall.txt"
+uninstall_silently "$target" "$work/uninstall.txt"
 check "uninstaller exit status" test "$status" -eq 0
 check "installation folder gone" test ! -e "$target"
 check "record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"

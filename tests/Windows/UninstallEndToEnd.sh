@@ -52,11 +52,8 @@ setup() {
 echo "--- a listed file that cannot be removed: nothing else changes"
 setup
 chmod a-w "$install/ZazaZivezuva.exe"
-failed_status=0
-(cd "$install" && "$run" "$(windows_path "$install/Uninstall.exe")" /S > "$work/failed-run.txt" 2>&1) \
-  || failed_status=$?
-wait_for_wine
-cat "$work/failed-run.txt"
+uninstall_silently "$install" "$work/failed-run.txt" "$install"
+failed_status=$status
 check "failure line printed" grep -q "Delete Install Dir Failed!" "$work/failed-run.txt"
 check "failure exit status" test "$failed_status" -eq 1
 check "failure told in words" grep -q "ZazaZivezuva.exe is in use by another program or is read-only" \
@@ -70,10 +67,7 @@ chmod u+w "$install/ZazaZivezuva.exe"
 
 echo "--- success"
 setup
-status=0
-(cd "$work" && "$run" "$(windows_path "$install/Uninstall.exe")" /S > "$work/run.txt" 2>&1) || status=$?
-wait_for_wine
-cat "$work/run.txt"
+uninstall_silently "$install" "$work/run.txt"
 check "success exit status" test "$status" -eq 0
 check "success line printed" grep -q "Delete Install Dir Sucess!" "$work/run.txt"
 check "listed directory gone" test ! -e "$install/Plugins"
@@ -101,11 +95,7 @@ cp "$uninstaller" "$other/Uninstall.exe"
 printf 'x' > "$other/ZazaZivezuva.exe"
 printf 'x' > "$other/Plugins/b.dll"
 printf '<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>Plugins\r\n' > "$other/Uninstall.xml"
-status=0
-(cd "$work" && "$run" "$(windows_path "$other/Uninstall.exe")" /S > "$work/other-run.txt" 2>&1) \
-  || status=$?
-wait_for_wine
-cat "$work/other-run.txt"
+uninstall_silently "$other" "$work/other-run.txt"
 check "second copy: exit status" test "$status" -eq 0
 check "second copy: its folder gone, program deleted by the command interpreter" \
   test ! -e "$other"
@@ -115,11 +105,7 @@ check "second copy: the first installation untouched" \
 check "second copy: the record of the first kept" reg query "$key" /v InstallDir
 
 echo "--- the first copy then removes its installation, its record and its folder"
-status=0
-(cd "$work" && "$run" "$(windows_path "$install/Uninstall.exe")" /S > "$work/first-run.txt" 2>&1) \
-  || status=$?
-wait_for_wine
-cat "$work/first-run.txt"
+uninstall_silently "$install" "$work/first-run.txt"
 check "first copy: exit status" test "$status" -eq 0
 check "first copy: record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
 check "first copy: emptied folder gone with the program" test ! -e "$install"

@@ -16,6 +16,14 @@ check() {  # check <description> <command...>
 }
 wait_for_wine() { timeout 120 wineserver -w; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# uninstall_silently <installation folder> <output file> [working folder]: its Uninstall.exe /S
+# (from $work unless given), Wine waited for, the output shown; the exit status in $status.
+uninstall_silently() {
+  status=0
+  (cd "${3:-$work}" && "$run" "$(windows_path "$1/Uninstall.exe")" /S > "$2" 2>&1) || status=$?
+  wait_for_wine
+  cat "$2"
+}
 # The end of a script: its result from the checks.
 finish() {
   if [ "$failures" -ne 0 ]; then
