@@ -429,6 +429,22 @@ TEST_F(InstallEndToEnd, EachInstalledUninstallerRemovesItsOwnInstallation) {
 class InstallFailure : public InstallEndToEnd {
  protected:
   std::string RunPlayer(const fs::path& program, int& status) { return Run(program, status); }
+
+  // The folder zipped as stored, its "MARK" turned to "WARK": the item holding it fails its
+  // check while it is unpacked. It becomes the package.
+  void UseDamagedPackageOf(const fs::path& content) {
+    fs::path zip = root.path() / "damaged.zip";
+    ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
+                                          zip.string() + "\" . ",
+                                      root.path() / "7z.txt"),
+              0);
+    std::string bytes = ReadFile(zip);
+    auto mark = bytes.find("MARK");
+    ASSERT_NE(mark, std::string::npos);
+    bytes[mark] = 'W';
+    fs::remove(work / "Resources/Zaza Zivezuva.zip");
+    WriteFile(work / "Resources/Zaza Zivezuva.zip", bytes);
+  }
 };
 
 TEST_F(InstallFailure, DamagedPackageIsToldToTheUserAndTheWindowLeavesTheInstallingState) {
@@ -473,17 +489,8 @@ TEST_F(InstallFailure, DamagedItemOnTheWorkerIsToldToTheUser) {
   fs::create_directories(content);
   WriteFile(content / "ZazaZivezuva.exe", "not run");
   WriteFile(content / "data.bin", std::string(4096, 'Z') + "MARK" + std::string(4096, 'Z'));
-  fs::path zip = root.path() / "damaged.zip";
-  ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
-                                        zip.string() + "\" . ",
-                                    root.path() / "7z.txt"),
-            0);
-  std::string bytes = ReadFile(zip);
-  auto mark = bytes.find("MARK");
-  ASSERT_NE(mark, std::string::npos);
-  bytes[mark] = 'W';
-  fs::remove(work / "Resources/Zaza Zivezuva.zip");
-  WriteFile(work / "Resources/Zaza Zivezuva.zip", bytes);
+  UseDamagedPackageOf(content);
+  if (HasFatalFailure()) return;
 
   UseDocuments("root.sigBtnQuickInstallClicked()");
   int status = -1;
@@ -515,15 +522,8 @@ TEST_F(InstallFailure, DamagedItemIsToldInTheUsersLanguageWithThePathInItsOwnCha
   fs::create_directories(content / "data");
   WriteFile(content / "ZazaZivezuva.exe", "not run");
   WriteFile(content / "data" / "b.bin", std::string(4096, 'Z') + "MARK" + std::string(4096, 'Z'));
-  fs::path zip = root.path() / "damaged.zip";
-  ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
-                                        zip.string() + "\" . ",
-                                    root.path() / "7z.txt"),
-            0);
-  std::string bytes = ReadFile(zip);
-  bytes[bytes.find("MARK")] = 'W';
-  fs::remove(work / "Resources/Zaza Zivezuva.zip");
-  WriteFile(work / "Resources/Zaza Zivezuva.zip", bytes);
+  UseDamagedPackageOf(content);
+  if (HasFatalFailure()) return;
 
   const std::string folder = (home / "Verrouill\xC3\xA9 \xC3\xA9").string();
   UseDocuments("root.sigBtnCustomInstallClicked()", folder);
