@@ -45,7 +45,7 @@ class RemovalDirectory {
 
   bool IsOpen() const { return handle_ != -1; }
 
-  // Opens the base of a removal by its full path (narrow, the program's code page). The path
+  // Opens the base of a removal by its full path (UTF-8, as every name here). The path
   // itself may pass through links; everything below is walked by handle.
   int OpenBase(const std::string& path);
   // Opens the subdirectory `name` of `parent`, never following a link (kRemovalIsLink) and

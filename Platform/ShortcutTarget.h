@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// The target path of the shortcut file `link` (narrow, the program's code page): Windows reads
+// The target path of the shortcut file `link` (paths in UTF-8): Windows reads
 // the shell link, elsewhere the symbolic link. False when `link` is no shortcut or unreadable.
 bool ReadShortcutTarget(const std::string& link, std::string& target);
 

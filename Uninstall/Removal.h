@@ -29,9 +29,9 @@ struct RemovalOutcome {
   int code = 0;
 };
 
-// Reads the list in the installation directory and removes the listed directories, then the
-// listed files. True when every listed item is gone or was missing; otherwise `outcome` (when
-// given) names the first problem met.
+// Reads the list in the installation directory (named in UTF-8, as the list names its items)
+// and removes the listed directories, then the listed files. True when every listed item is gone
+// or was missing; otherwise `outcome` (when given) names the first problem met.
 bool RemoveListedContent(std::string installDir, RemovalOutcome* outcome = nullptr);
 
 // The progress line for a failed removal with runtime errno `code` naming `name`; empty for

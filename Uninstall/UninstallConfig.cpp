@@ -1,11 +1,11 @@
 #include "Uninstall/UninstallConfig.h"
 
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "Framework/InstallContract.h"
+#include "Platform/RegularFile.h"
 
 namespace {
 
@@ -40,12 +40,9 @@ void AddLine(const std::string& line, UninstallConfig& config) {
 
 ListReading ReadUninstallConfig(const std::string& path, UninstallConfig& config) {
   // Only a regular file is opened: a pipe or a device would block or never end.
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IFMT) != S_IFREG) {
-    return ListReading::kUnreadable;
-  }
-  if (static_cast<unsigned long long>(info.st_size) > kMaxListBytes) return ListReading::kTooLarge;
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  uint64_t listSize = 0;
+  std::unique_ptr<FILE, FileCloser> file(platform::OpenRegularFile(path, listSize));
+  if (listSize > kMaxListBytes) return ListReading::kTooLarge;
   if (!file) return ListReading::kUnreadable;
   // One byte beyond the bound tells a file that grew after the size was looked at.
   std::string text(kMaxListBytes + 1, '\0');

@@ -26,9 +26,9 @@ enum class ListReading {
   kLineTooLong,  // a line of more than kMaxListLineBytes
 };
 
-// Reads the list line by line: "<f>" and "<d>" lines add their top-level name, everything else
-// is ignored. A UTF-8 byte-order mark before the first line is dropped. A list beyond the
-// bounds adds nothing.
+// Reads the list (`path` in UTF-8) line by line: "<f>" and "<d>" lines add their top-level name,
+// everything else is ignored. A UTF-8 byte-order mark before the first line is dropped. A list
+// beyond the bounds adds nothing.
 ListReading ReadUninstallConfig(const std::string& path, UninstallConfig& config);
 
 // The same; false when the list could not be read for any reason.

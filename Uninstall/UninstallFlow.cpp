@@ -32,19 +32,6 @@ const char* const kListName = product::kUninstallListName;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// A narrow text of the program's code page as UTF-8, the language table's encoding.
-std::string ToUtf8(const std::string& narrow) {
-  std::wstring wide = platform::ToWide(narrow, CP_ACP);
-  if (wide.empty()) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return narrow;
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], size, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(size) - 1);
-  return utf8;
-}
-
-
 // The program's own path (wide; no classic path limit).
 std::wstring OwnPathWide() {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -70,7 +57,7 @@ std::string NameOf(const std::string& path) {
 
 // Any entry by that name, even one that is no file to read: the list reader then refuses it.
 bool EntryExists(const std::string& path) {
-  return GetFileAttributesW(platform::ToWide(path, CP_ACP).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(platform::ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Whether `path` lies inside `folder`: some folder on its way up is `folder` itself, compared
@@ -96,25 +83,17 @@ std::string DeleteRecordedShortcut(const char* valueName, const std::string& sub
   std::string target;
   if (platform::ReadShortcutTarget(link, target) && LiesIn(target, folder)) {
     DeleteShortcut(link);
-  } else if (GetFileAttributesW(platform::ToWide(link, CP_ACP).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  } else if (EntryExists(link)) {
     PrintLine("Shortcut " + link + " does not point into " + folder + ", kept.");
   }
   return link;
 }
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], size);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
-
 // The platform's message box with texts from the language table (UTF-8).
 int ShowBox(const std::string& text, UINT style,
             const std::string& caption = UninstallText("uninstall_title")) {
-  return MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
+  return MessageBoxW(nullptr, platform::ToWide(text).c_str(), platform::ToWide(caption).c_str(),
+                     style);
 }
 
 // A failure told to the user: a box, or under /S a line on standard error.
@@ -127,9 +106,13 @@ void Tell(const UninstallOptions& options, const std::string& sentence, const st
   }
 }
 
+// Removes `folder` when it is empty.
+void RemoveEmptyFolder(const std::string& folder) {
+  if (!folder.empty()) RemoveDirectoryW(platform::ToWide(folder).c_str());
+}
+
 std::string ReasonFor(const RemovalOutcome& outcome, const std::string& folder) {
-  // Names are in the program's code page; the box speaks UTF-8.
-  std::string item = ToUtf8(outcome.item);
+  const std::string& item = outcome.item;
   switch (outcome.problem) {
     case RemovalProblem::kListUnreadable: return UninstallText("uninstall_list_missing");
     case RemovalProblem::kListTooLarge: return UninstallText("uninstall_list_too_large");
@@ -138,7 +121,7 @@ std::string ReasonFor(const RemovalOutcome& outcome, const std::string& folder) 
     case RemovalProblem::kTooLong: return UninstallText("uninstall_too_long", item);
     case RemovalProblem::kOtherFileSystem: return UninstallText("uninstall_other_fs", item);
     default:
-      return UninstallText("uninstall_not_removed", item.empty() ? ToUtf8(folder) : item,
+      return UninstallText("uninstall_not_removed", item.empty() ? folder : item,
                            std::to_string(outcome.code));
   }
 }
@@ -150,7 +133,7 @@ bool FinishInterruptedInstallation(const std::string& folder) {
   std::vector<std::string> lines;
   bool failed = false;
   try {
-    failed = InstallJournal::recover(std::filesystem::u8path(ToUtf8(folder)), &lines) ==
+    failed = InstallJournal::recover(std::filesystem::u8path(folder), &lines) ==
              InstallJournal::Recovery::Failed;
   } catch (const std::exception& error) {
     lines.push_back(std::string("Rolling back an interrupted installation failed: ") + error.what());
@@ -174,7 +157,7 @@ void RemoveCompatibilityMark(const std::wstring& ownPath) {
 // The start-menu folder the installer made goes with its last shortcut.
 void RemoveEmptyStartMenuFolder(const std::string& startMenuLink) {
   std::string folder = ParentOf(startMenuLink);
-  if (NameOf(folder) == kStartMenuFolderName) _rmdir(folder.c_str());
+  if (NameOf(folder) == kStartMenuFolderName) RemoveEmptyFolder(folder);
 }
 
 }  // namespace
@@ -207,8 +190,8 @@ bool MarkCompatibilityHandled() {
 }
 
 std::string ReadUserRegistryString(const std::string& keyPath, const std::string& valueName) {
-  std::wstring key = platform::ToWide(keyPath, CP_ACP);
-  std::wstring name = platform::ToWide(valueName, CP_ACP);
+  std::wstring key = platform::ToWide(keyPath);
+  std::wstring name = platform::ToWide(valueName);
   HKEY handle = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
       ERROR_SUCCESS) {
@@ -226,7 +209,7 @@ std::string ReadUserRegistryString(const std::string& keyPath, const std::string
     if (RegQueryValueExW(handle, name.c_str(), nullptr, &type,
                          reinterpret_cast<LPBYTE>(buffer.data()), &bytes) == ERROR_SUCCESS &&
         type == REG_SZ) {
-      result = platform::ToNarrow(buffer.data(), CP_ACP);
+      result = platform::ToNarrow(buffer.data());
     }
   }
   RegCloseKey(handle);
@@ -259,7 +242,8 @@ bool ProductIsRunning() {
 
 int RunUninstall(const UninstallOptions& options) {
   const std::wstring ownPath = OwnPathWide();
-  const std::string ownFolder = ParentOf(platform::ToNarrow(ownPath, CP_ACP));
+  // Paths are UTF-8 throughout: a folder named outside the ANSI code page is reached too.
+  const std::string ownFolder = ParentOf(platform::ToNarrow(ownPath));
   const std::string recorded = ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue);
 
   // The installation this program belongs to: its own folder, when that holds a list.
@@ -274,7 +258,7 @@ int RunUninstall(const UninstallOptions& options) {
   } else if (IsRootOrBlank(recorded)) {
     PrintLine("Install Dir \"" + recorded + "\" is a root or blank, refused.");
     PrintLine("Get Install Dir Failed!");
-    Tell(options, UninstallText("uninstall_not_found"), ToUtf8(recorded));
+    Tell(options, UninstallText("uninstall_not_found"), recorded);
     return kUninstallNothingFound;
   } else {
     installDir = recorded;
@@ -298,7 +282,7 @@ int RunUninstall(const UninstallOptions& options) {
   }
 
   if (!options.silent &&
-      ShowBox(UninstallText("uninstall_confirm", ToUtf8(installDir)),
+      ShowBox(UninstallText("uninstall_confirm", installDir),
               MB_YESNO | MB_ICONQUESTION) != IDYES) {
     PrintLine("Uninstall declined, nothing removed.");
     return kUninstallDeclined;
@@ -311,7 +295,7 @@ int RunUninstall(const UninstallOptions& options) {
     PrintLine("Delete Install Dir Failed!");
     Tell(options, UninstallText("uninstall_failed"),
          UninstallText("uninstall_rollback_failed",
-                       ToUtf8(installDirRolledBack ? ownFolder : installDir)));
+                       installDirRolledBack ? ownFolder : installDir));
     return kUninstallFailed;
   }
 
@@ -321,7 +305,7 @@ int RunUninstall(const UninstallOptions& options) {
     Tell(options, UninstallText("uninstall_failed"), ReasonFor(outcome, installDir));
     return kUninstallFailed;
   }
-  std::remove((installDir + platform::kPathSeparator + kListName).c_str());
+  DeleteFileW(platform::ToWide(installDir + platform::kPathSeparator + kListName).c_str());
 
   if (recordIsOurs) {
     DeleteRecordedShortcut(product::kDesktopLinkValue, "Get Desktop Link Path",
@@ -355,17 +339,16 @@ int RunUninstall(const UninstallOptions& options) {
   // the command interpreter does it after the program has ended. The installation folder goes
   // with it when nothing else is left in it.
   if (DeleteFileW(ownPath.c_str())) {
-    const std::string ownDir = ownFolder;
-    if (!ownDir.empty()) _rmdir(ownDir.c_str());
-    if (ownDir != installDir) _rmdir(installDir.c_str());
+    RemoveEmptyFolder(ownFolder);
+    if (ownFolder != installDir) RemoveEmptyFolder(installDir);
   } else {
-    if (ownFolder != installDir) _rmdir(installDir.c_str());
+    if (ownFolder != installDir) RemoveEmptyFolder(installDir);
     ScheduleSelfDelete(ownFolder);
   }
   return kUninstallRemoved;
 }
 
-void DeleteShortcut(const std::string& path) { DeleteFileW(platform::ToWide(path, CP_ACP).c_str()); }
+void DeleteShortcut(const std::string& path) { DeleteFileW(platform::ToWide(path).c_str()); }
 
 uint32_t ScheduleSelfDelete(const std::string& folder) {
   std::wstring self = OwnPathWide();
@@ -377,13 +360,13 @@ uint32_t ScheduleSelfDelete(const std::string& folder) {
   length = GetShortPathNameW(self.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
   if (length == 0 || length >= shortPath.size()) return 0;
   std::wstring program(shortPath.data(), length);
-  std::wstring dir = platform::ToWide(folder, CP_ACP);
+  std::wstring dir = platform::ToWide(folder);
   // Quoted: where no short form exists the path keeps its blanks. The folder goes only when
   // empty (rmdir without /s).
   std::wstring commandLine = L"\"" + std::wstring(interpreter) + L"\" /c del \"" + program + L"\"";
   if (!dir.empty()) commandLine += L" & rmdir \"" + dir + L"\"";
   // The interpreter starts outside the folder, which it could not remove while inside it.
-  std::wstring outside = platform::ToWide(ParentOf(folder), CP_ACP);
+  std::wstring outside = platform::ToWide(ParentOf(folder));
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

@@ -27,6 +27,9 @@ UninstallOptions ParseUninstallArguments(const std::vector<std::string>& argumen
 // that list exists. True when the value was written.
 bool MarkCompatibilityHandled();
 
+// Paths and texts here are UTF-8, converted to wide text for every system call: on Windows a
+// folder named outside the ANSI code page is reached as well.
+
 // One REG_SZ value under HKEY_CURRENT_USER; empty for any other type or any failure.
 std::string ReadUserRegistryString(const std::string& keyPath, const std::string& valueName);
 

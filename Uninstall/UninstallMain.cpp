@@ -1,12 +1,9 @@
 // The uninstaller's entry. A plain main on every platform: the Windows GUI-subsystem build
 // reaches it through the runtime's startup code. "/S" runs it silently.
-#include <string>
-#include <vector>
-
+#include "Platform/ProgramArguments.h"
 #include "Uninstall/UninstallFlow.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   MarkCompatibilityHandled();
-  return RunUninstall(ParseUninstallArguments(arguments));
+  return RunUninstall(ParseUninstallArguments(platform::ProgramArguments(argc, argv)));
 }

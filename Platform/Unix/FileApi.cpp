@@ -1,4 +1,5 @@
 #include "Platform/Unix/FileApi.h"
+#include "Platform/Unix/Crt.h"
 #include "Platform/Unix/FileSupport.h"
 #include "Platform/TextConvert.h"
 
@@ -440,6 +441,19 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   SetLastError(error == EACCES && regular ? ERROR_SHARING_VIOLATION
                                           : platform::Win32ErrorFromErrno(error));
   return FALSE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR pathName) {
+  if (pathName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (_rmdir(platform::ToNarrow(pathName).c_str()) != 0) {
+    SetLastError(platform::Win32ErrorFromErrno(errno));
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,

@@ -124,6 +124,8 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
 // Deletes a file, or a link as the link. A directory, a read-only file and a file another
 // opener holds without delete sharing are refused (ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION).
 BOOL DeleteFileW(LPCWSTR fileName);
+// Deletes an empty directory, or a link to a directory as the link (as `_rmdir` does).
+BOOL RemoveDirectoryW(LPCWSTR pathName);
 // Bytes free to this user, the size and the free bytes of the file system holding the directory.
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
                          PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);

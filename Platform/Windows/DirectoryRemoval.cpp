@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "Platform/TextConvert.h"
 #include "Platform/Windows.h"
 
 namespace platform {
@@ -119,34 +120,12 @@ int ErrorFromLastError() {
   }
 }
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-  }
-  return wide;
-}
-
-std::string Narrow(const wchar_t* text, size_t length) {
-  if (length == 0) return std::string();
-  int size = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
-                                 nullptr);
-  std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &narrow[0], size, nullptr,
-                        nullptr);
-  }
-  return narrow;
-}
-
 // Opens `name` relative to `parent`; the entry itself, never what a reparse point names.
 Status OpenRelative(HANDLE parent, const std::string& name, ACCESS_MASK access, ULONG options,
                     HANDLE* handle) {
   const NativeApi& api = Api();
   if (api.createFile == nullptr) return static_cast<Status>(0xC0000002);  // NOT_IMPLEMENTED
-  std::wstring wide = Wide(name);
+  std::wstring wide = ToWide(name);
   if (wide.empty() || wide.size() > 32767) return static_cast<Status>(0xC0000033);
   NativeString objectName{static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
                           static_cast<USHORT>(wide.size() * sizeof(wchar_t)), &wide[0]};
@@ -187,7 +166,7 @@ bool IsEntryItself(HANDLE handle, const std::wstring& parentName, const std::str
   if (actual.empty()) return true;
   std::wstring expected = parentName;
   if (expected.back() != L'\\') expected += L'\\';
-  expected += Wide(name);
+  expected += ToWide(name);
   return CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
                               static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
 }
@@ -233,7 +212,7 @@ RemovalDirectory& RemovalDirectory::operator=(RemovalDirectory&& other) noexcept
 }
 
 int RemovalDirectory::OpenBase(const std::string& path) {
-  std::wstring wide = Wide(path);
+  std::wstring wide = ToWide(path);
   if (wide.empty()) return kRemovalMissing;
   DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0) return ErrorFromLastError();
@@ -308,7 +287,7 @@ int RemovalDirectory::List(std::vector<RemovalEntry>& entries) const {
       std::wstring name(record->fileName, length);
       if (name != L"." && name != L"..") {
         RemovalEntry entry;
-        entry.name = Narrow(name.c_str(), name.size());
+        entry.name = ToNarrow(name);
         DWORD attributes = record->fileAttributes;
         entry.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entry.directory = !entry.link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -380,7 +359,7 @@ int RemovalDirectory::RemoveSelf(const RemovalDirectory& parent, const std::stri
 
 bool SameDirectory(const std::string& first, const std::string& second) {
   auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE handle = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+    HANDLE handle = CreateFileW(ToWide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     bool described = Describe(handle, info);

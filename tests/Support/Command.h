@@ -6,7 +6,8 @@
 
 namespace testsupport {
 
-// The command's exit status, or -1 when it could not be run or did not exit normally.
+// The command's exit status, or -1 when it could not be run or did not exit normally. The line
+// is UTF-8.
 int RunShellCommand(const char* commandLine);
 
 // Sets a variable of this process's environment (inherited by commands it runs); a null value

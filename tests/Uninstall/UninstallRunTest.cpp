@@ -312,6 +312,94 @@ TEST_F(UninstallRunTest, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
   if (RunningProgramDeletesItself()) EXPECT_FALSE(fs::exists(b));
 }
 
+// Names outside the system's ANSI code page (Chinese and Arabic letters beside blanks): the
+// folder the program runs from or the one the record names, listed items and the items inside
+// a listed folder, the shortcuts and the words that name a file. Everything of the installation
+// goes; the user's own files, inside the folder and elsewhere, stay.
+TEST_F(UninstallRunTest, NamesOutsideTheAnsiCodePageAreRemovedCompletely) {
+  const std::string wide = u8"Zaza \u76f4\u64ad \u0630";  // "Zaza 直播 ذ"
+  const std::string plugins = u8"\u63d2\u4ef6 \u0630";      // "插件 ذ"
+  const std::string codec = u8"\u7f16\u89e3\u7801 \u0630.dll";
+  const std::string notes = u8"\u8bf4\u660e \u0630.txt";
+  struct Case {
+    const char* label;
+    // Where the program runs: its installation folder, or a copy elsewhere that finds the
+    // installation through the record.
+    bool fromInstallation;
+  } cases[] = {{"from the installation folder", true}, {"through the record", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteInstallRecord();
+    const fs::path base = root_.path() / c.label;
+    const fs::path install = base / fs::u8path(wide);
+    const fs::path desktop = base / fs::u8path(u8"\u684c\u9762 \u0630") / "ZazaZivezuva.lnk";
+    const fs::path menu = base / fs::u8path(wide + " Programs") / "Zaza Zivezuva";
+    const fs::path elsewhere = base / fs::u8path(u8"\u6587\u6863 \u0630");
+    const fs::path program = c.fromInstallation ? install / "Uninstall.exe" : elsewhere / "Uninstall.exe";
+    fs::create_directories(program.parent_path());
+    fs::create_directories(menu);
+    fs::create_directories(desktop.parent_path());
+    fs::copy_file(UNINSTALL_PROGRAM, program);
+    MakeFile(install / "ZazaZivezuva.exe", "product");
+    MakeFile(install / fs::u8path(plugins) / fs::u8path(codec), "codec");
+    MakeFile(install / fs::u8path(plugins) / fs::u8path(wide) / fs::u8path(notes), "deep");
+    MakeFile(install / fs::u8path(notes), "notes");
+    MakeFile(install / fs::u8path(u8"\u7528\u6237 \u0630.txt"), "the user's own");
+    MakeFile(elsewhere / fs::u8path(notes), "the user's own too");
+    MakeFile(install / "Uninstall.xml", "\xEF\xBB\xBF<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>" +
+                                            plugins + "\r\n<f>" + notes + "\r\n");
+    const fs::path exe = install / "ZazaZivezuva.exe";
+    ASSERT_TRUE(platform::CreateShortcut(desktop.u8string(), exe.u8string()));
+    ASSERT_TRUE(platform::CreateShortcut((menu / "ZazaZivezuva.lnk").u8string(), exe.u8string()));
+    ASSERT_TRUE(platform::CreateShortcut((menu / "Uninstall.lnk").u8string(),
+                                         (install / "Uninstall.exe").u8string()));
+    std::string target;
+    ASSERT_TRUE(platform::ReadShortcutTarget(desktop.u8string(), target));
+    EXPECT_EQ(exe.u8string(), target);
+    WriteRecordValue("InstallDir", install.u8string());
+    WriteRecordValue("DesktopLink", desktop.u8string());
+    WriteRecordValue("StartMenuLink", (menu / "ZazaZivezuva.lnk").u8string());
+    EXPECT_EQ(install.u8string(), ReadUserRegistryString(product::kRecordKey, product::kInstallDirValue));
+
+    // A file held open inside the listed folder: the words name it, and nothing goes.
+    const std::wstring held =
+        platform::ToWide((install / fs::u8path(plugins) / fs::u8path(codec)).u8string());
+    HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    RunResult run = RunProgram(program, program.parent_path(), root_.path());
+    CloseHandle(holder);
+    EXPECT_EQ(kUninstallFailed, run.status);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ("Get Install Dir Success! Dir: " + install.u8string(), run.lines.front());
+    EXPECT_NE(std::string::npos,
+              run.errors.find(codec + " is in use by another program or is read-only."))
+        << run.errors;
+    EXPECT_TRUE(fs::exists(install / "Uninstall.xml"));
+    EXPECT_TRUE(fs::exists(install / fs::u8path(notes)));
+    EXPECT_TRUE(InstallRecordExists());
+
+    // Released: the next run removes the installation.
+    run = RunProgram(program, program.parent_path(), root_.path());
+    EXPECT_EQ(kUninstallRemoved, run.status) << run.errors;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ("Get Desktop Link Path Success! Path: " + desktop.u8string(), run.lines[1]);
+    EXPECT_EQ("Delete Install Dir Sucess!", run.lines.back());
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    for (const fs::path& gone : {install / "ZazaZivezuva.exe", install / fs::u8path(plugins),
+                                 install / fs::u8path(notes), install / fs::path("Uninstall.xml"),
+                                 desktop, menu}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone.u8string();
+    }
+    EXPECT_FALSE(InstallRecordExists());
+    // Without an interpreter only a program that may delete its own running file is gone.
+    EXPECT_EQ(!RunningProgramDeletesItself(), fs::exists(program));
+    EXPECT_EQ("the user's own", testsupport::ReadTextFile(install / fs::u8path(u8"\u7528\u6237 \u0630.txt")));
+    EXPECT_EQ("the user's own too", testsupport::ReadTextFile(elsewhere / fs::u8path(notes)));
+    EXPECT_TRUE(fs::exists(desktop.parent_path()));
+  }
+}
+
 // The product runs (a process holds its instance key): nothing at all is removed.
 TEST_F(UninstallRunTest, RunningProductStopsEverythingWithTheRunningBox) {
   const std::string holder = SHARED_MEMORY_HOLDER;

@@ -30,7 +30,7 @@ struct RunResult {
 inline void DeleteInstallRecord() { SHDeleteKeyA(HKEY_CURRENT_USER, product::kRecordKey); }
 
 inline bool InstallRecordExists() {
-  const std::wstring record = platform::ToWide(product::kRecordKey, CP_ACP);
+  const std::wstring record = platform::ToWide(product::kRecordKey);
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, record.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return false;
@@ -39,17 +39,17 @@ inline bool InstallRecordExists() {
   return true;
 }
 
-// Writes one value of the record as the installer does; `withNul` false leaves the string's
-// terminating NUL out.
+// Writes one value of the record as the installer does (from UTF-8); `withNul` false leaves the
+// string's terminating NUL out.
 inline void WriteRecordValue(const std::string& name, const std::string& value,
                              DWORD type = REG_SZ, bool withNul = true) {
-  const std::wstring record = platform::ToWide(product::kRecordKey, CP_ACP);
+  const std::wstring record = platform::ToWide(product::kRecordKey);
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_CURRENT_USER, record.c_str(), 0, nullptr,
                   REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  std::wstring wide = platform::ToWide(value, CP_ACP);
+  std::wstring wide = platform::ToWide(value);
   DWORD bytes = static_cast<DWORD>((wide.size() + (withNul ? 1 : 0)) * sizeof(wchar_t));
-  RegSetValueExW(key, platform::ToWide(name, CP_ACP).c_str(), 0, type,
+  RegSetValueExW(key, platform::ToWide(name).c_str(), 0, type,
                  reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
   RegCloseKey(key);
 }
@@ -65,8 +65,10 @@ inline RunResult RunProgram(const fs::path& program, const fs::path& folder,
   ++runs;
   fs::path out = scratch / ("stdout-" + std::to_string(runs) + ".txt");
   fs::path err = scratch / ("stderr-" + std::to_string(runs) + ".txt");
-  std::string command = "cd \"" + folder.string() + "\" && " + environment + "\"" + program.string() + "\" " +
-                        arguments + " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
+  // Paths in UTF-8, as the command runner takes the line.
+  std::string command = "cd \"" + folder.u8string() + "\" && " + environment + "\"" +
+                        program.u8string() + "\" " + arguments + " > \"" + out.u8string() +
+                        "\" 2> \"" + err.u8string() + "\"";
   RunResult result;
   result.status = testsupport::RunShellCommand(command.c_str());
   // Text-mode output: "\r\n" line ends on Windows.

@@ -2,15 +2,22 @@
 # The staged Windows installer under Wine, end to end: a custom installation into a folder with
 # blanks, through the real 7z.dll, into the real registry, with real
 # Windows shortcuts (.lnk files); the product it starts records its start; then the installed
-# Uninstall.exe /S removes all of it. The windows are the installer's own, driven by window
-# documents that press the buttons (DAZI_ZAR_ADOR), on Qt's offscreen platform. Checks are made
-# from Linux after Wine has finished (wineserver -w).
+# Uninstall.exe /S removes all of it, while the user's own file beside the folder stays. The
+# windows are the installer's own, driven by window documents that press the buttons
+# (DAZI_ZAR_ADOR), on Qt's offscreen platform. Checks are made from Linux after Wine has finished
+# (wineserver -w).
+#
+# With the packaging tool, the uninstaller and the product program given, the folder is named
+# outside the ANSI code page (Chinese and Arabic letters beside blanks), and so are items of a
+# package made for the run from the product program.
 #
 # usage: InstallerEndToEnd.sh <wine-run.sh> <stage folder> <work folder>
+#          [<zaza-package> <Uninstall.exe> <product program>]
 set -euo pipefail
 run=$(realpath "$1")
 stage=$(realpath "$2")
 work=$3
+package_tool=${4:-}
 
 source "$(dirname "$0")/WineChecks.sh"
 # A Windows path as a Linux one.
@@ -33,8 +40,24 @@ rm -rf "$work"
 mkdir -p "$work"
 installer="$work/installer"
 cp -r "$stage" "$installer"
-target="$work/Mes programmes/Zaza Zivezuva"
+if [ -n "$package_tool" ]; then
+  folder_name="Zaza 直播 ذ"
+  item_folder="插件 直播 ذ"
+  item_file="说明 ذ.txt"
+  user_file="用户 ذ.txt"
+  content="$work/content"
+  mkdir -p "$content/$item_folder/直播"
+  cp "$6" "$content/ZazaZivezuva.exe"
+  printf 'codec' > "$content/$item_folder/直播/编解码 ذ.dll"
+  printf 'notes' > "$content/$item_file"
+  "$package_tool" --uninstaller "$5" "$content" "$installer/Resources/Zaza Zivezuva.zip"
+else
+  folder_name="Zaza Zivezuva"
+  user_file="user notes.txt"
+fi
+target="$work/Mes programmes/$folder_name"
 mkdir -p "$work/Mes programmes" "$work/qml"
+printf 'mine' > "$work/Mes programmes/$user_file"
 "$run" reg delete "$key" /f >/dev/null 2>&1 || true
 
 # Window documents that choose the custom installation and install into the target folder.
@@ -96,6 +119,11 @@ check "installer exit status" test "$status" -eq 0
 check "progress reached 1" grep -q "progress 1$" <(tr -d '\r' < "$work/install.txt")
 check "product program unpacked" test -f "$target/ZazaZivezuva.exe"
 check "uninstaller and its list unpacked" test -f "$target/Uninstall.exe" -a -f "$target/Uninstall.xml"
+if [ -n "$package_tool" ]; then
+  check "items named outside the ANSI code page unpacked" \
+    test -f "$target/$item_folder/直播/编解码 ذ.dll" -a -f "$target/$item_file"
+  check "the list names them in UTF-8" grep -q "^<d>$item_folder"$'\r'"\$" "$target/Uninstall.xml"
+fi
 install_dir=$(value InstallDir)
 check "record names the folder" test "$install_dir" = "$(windows_path "$target")"
 start_menu_link=$(value StartMenuLink)
@@ -122,6 +150,7 @@ check "installation folder gone" test ! -e "$target"
 check "record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
 check "shortcuts gone" test ! -e "$(unix_path "$start_menu_link")" -a ! -e "$uninstall_link" \
   -a ! -e "$(unix_path "$desktop_link")"
+check "the user's file beside the folder kept" test -f "$work/Mes programmes/$user_file"
 check "installer's folder untouched" test -f "$installer/ZazaZivezuvaInstall.exe" \
   -a -f "$installer/Resources/Zaza Zivezuva.zip"
 

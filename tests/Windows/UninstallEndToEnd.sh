@@ -4,8 +4,9 @@
 # real command interpreter), and the folder when nothing is left in it; what the list does not
 # name must stay, and so must files at the recorded shortcut paths that are no shortcuts into the
 # folder. A run with a read-only listed file must leave everything in place. A second copy in
-# another folder removes its own installation only and leaves the record of the first. Checks are
-# made from Linux after Wine has finished (wineserver -w).
+# another folder removes its own installation only and leaves the record of the first. A folder
+# and items named outside the ANSI code page go as completely. Checks are made from Linux after
+# Wine has finished (wineserver -w).
 #
 # usage: UninstallEndToEnd.sh <wine-run.sh> <Uninstall.exe> <work folder>
 set -euo pipefail
@@ -109,5 +110,24 @@ uninstall_silently "$install" "$work/first-run.txt"
 check "first copy: exit status" test "$status" -eq 0
 check "first copy: record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
 check "first copy: emptied folder gone with the program" test ! -e "$install"
+
+echo "--- a folder and items named outside the ANSI code page"
+wide="$work/Zaza 直播 ذ"
+mkdir -p "$wide/插件 ذ/直播" "$start_menu"
+cp "$uninstaller" "$wide/Uninstall.exe"
+printf 'x' > "$wide/ZazaZivezuva.exe"
+printf 'x' > "$wide/插件 ذ/直播/编解码 ذ.dll"
+printf 'x' > "$wide/说明 ذ.txt"
+printf '<f>ZazaZivezuva.exe\r\n<f>Uninstall.exe\r\n<d>插件 ذ\r\n<f>说明 ذ.txt\r\n' > "$wide/Uninstall.xml"
+printf 'x' > "$work/用户 ذ.txt"
+reg add "$key" /v InstallDir /t REG_SZ /d "$(windows_path "$wide")" /f
+reg add "$key" /v StartMenuLink /t REG_SZ /d "$(windows_path "$start_menu/ZazaZivezuva.lnk")" /f
+uninstall_silently "$wide" "$work/wide-run.txt"
+check "wide names: exit status" test "$status" -eq 0
+check "wide names: listed items gone" test ! -e "$wide/插件 ذ" -a ! -e "$wide/说明 ذ.txt" \
+  -a ! -e "$wide/ZazaZivezuva.exe"
+check "wide names: record gone" bash -c "! \"$run\" reg query '$key' >/dev/null 2>&1"
+check "wide names: emptied folder gone with the program" test ! -e "$wide"
+check "wide names: the user's file beside it kept" test -f "$work/用户 ذ.txt"
 
 finish

@@ -1,6 +1,9 @@
 # Sourced by the Windows end-to-end scripts, after `run` names the build's wine-run.sh: the
 # build's Wine prefix, a check that counts failures, waiting for Wine, and paths as Windows
 # programs see them (Wine's Z: drive is the Unix root).
+# Wine reads the arguments and paths it is given in the Unix charset: UTF-8, so that names
+# outside ASCII reach the Windows programs whole.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 prefix=$(sed -n "s/^export WINEPREFIX='\(.*\)'$/\1/p" "$run")
 export WINEPREFIX=$prefix
 failures=0
