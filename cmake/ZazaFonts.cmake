@@ -18,8 +18,9 @@ set(_zaza_table ${PROJECT_SOURCE_DIR}/Resources/Locale/zuvuririzerive.tsv)
 # Besides the table's characters: ASCII and Latin-1 (paths, the digits and percent sign of the
 # progress), and what the window documents spell as escapes or Qt adds: the title bar's glyphs
 # (U+2013, U+2715), the custom button's arrows (U+2039, U+203A) and the ellipsis of a shortened
-# path (U+2026).
-set(_zaza_unicodes "U+0020-007E,U+00A0-00FF,U+2013,U+2026,U+2039,U+203A,U+2715")
+# path (U+2026); and the whole Thai block, as shaping splits SARA AM (U+0E33) into NIKHAHIT and
+# SARA AA, which the table need not hold.
+set(_zaza_unicodes "U+0020-007E,U+00A0-00FF,U+0E01-0E5B,U+2013,U+2026,U+2039,U+203A,U+2715")
 set(_zaza_noto /usr/share/fonts/truetype/noto)
 # Source file, shipped family, file name.
 set(_zaza_fonts

@@ -2,9 +2,10 @@
 # Renders the installer's two windows with the Windows program under Wine on Xvfb into
 # docs/screenshots/windows-*.png, beside the Linux pictures: the renderer ui_window_shots.exe of
 # the mingw build (the static Qt for Windows of scripts/build-qt-windows.sh, its Windows platform
-# plugin, software rendering), in English, Arabic (right to left), Hindi and Thai. Wine hands the
-# host's fonts to the program: the windows find Debian's Noto families there before the fonts the
-# installer ships. Needs that Qt, wine and xvfb (scripts/install-deps.sh).
+# plugin, software rendering), in English, Arabic (right to left), Hindi and Thai. The host's fonts
+# are kept from Wine (an empty fontconfig setup, a prefix of its own that never saw them): like a
+# Windows without any of the families the windows name first, the pictures show the fonts the
+# installer ships in Resources/Fonts/. Needs that Qt, wine and xvfb (scripts/install-deps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,8 +24,12 @@ trap 'rm -rf "$raw"' EXIT
 mkdir -p "$out"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# A Wine prefix of its own: it is started on the X display, the tests' prefix never is.
-export WINEPREFIX=$root/build/mingw/wineprefix-shots WINEARCH=win32 WINEDEBUG=-all
+# A Wine prefix of its own: it is started on the X display, the tests' prefix never is; and it
+# keeps a list of the fonts it found when created, so it is made without the host's.
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/fontconfig</cachedir></fontconfig>\n' \
+  "$raw" > "$raw/fonts.conf"
+export FONTCONFIG_FILE=$raw/fonts.conf
+export WINEPREFIX=$root/build/mingw/wineprefix-shots-bare WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export HOME=$root/build/mingw/wine-home-shots
 mkdir -p "$HOME"

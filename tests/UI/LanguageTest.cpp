@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextLayout>
 #include <QString>
 #include <QVariant>
 #include <QtTest/QTest>
@@ -152,6 +154,27 @@ QString DocumentGlyphs() {
     }
   }
   return glyphs;
+}
+
+// The glyphs missing (index 0: drawn as nothing or a box) when Qt lays out `text` with the fonts
+// of `families`. Shaping can ask for characters the text does not hold: Thai SARA AM becomes
+// NIKHAHIT and SARA AA.
+QString MissingGlyphs(const QString& text, const QStringList& families) {
+  QFont font;
+  font.setFamily(families.first());
+  font.setFamilies(families);
+  font.setPixelSize(16);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(100000);
+  }
+  layout.endLayout();
+  QString missing;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    if (run.glyphIndexes().contains(0)) missing += " in " + run.rawFont().familyName();
+  }
+  return missing;
 }
 
 // The characters of `text` that none of `fonts` has, as a readable list.
@@ -364,6 +387,7 @@ TEST_F(Languages, EveryTextOfTheTableIsCoveredByTheWindowFonts) {
 TEST_F(Languages, ShippedFontsAloneCoverEveryTextOfTheTable) {
   const std::map<QString, QRawFont> files = ShippedFontFiles();
   const QStringList shipped = ShippedFontFamilies();
+  RegisterShippedFonts();  // for the layout with them alone
   for (const QString& family : shipped) {
     EXPECT_EQ(files.count(family), 1u) << "no file of " << family.toStdString();
   }
@@ -388,6 +412,7 @@ TEST_F(Languages, ShippedFontsAloneCoverEveryTextOfTheTable) {
     }
     for (const auto& [key, text] : texts) {
       EXPECT_EQ(Uncovered(text, fonts), QString()) << code << " " << key;
+      EXPECT_EQ(MissingGlyphs(text, tail).toStdString(), "") << code << " " << key;
       std::map<QChar::Script, QString> fontOfScript;
       for (uint ucs4 : text.toUcs4()) {
         const QChar::Script script = QChar::script(ucs4);
