@@ -1,5 +1,6 @@
 // Extracts every item of an archive on several workers at once: each opens the archive on its
-// own and unpacks a share of the items, the shares balanced by unpacked size.
+// own and takes runs of items from a common list until none is left, so that a worker slowed
+// down (by another program, by items that are dearer to inflate) leaves more to the others.
 #pragma once
 
 #include "Archive/ArchiveOpener.h"
@@ -16,6 +17,10 @@ class ParallelExtractor : public ArchiveOpener {
   static constexpr unsigned kMaxWorkers = 4;
   // Below this many unpacked bytes one worker does it all: starting more costs more than it saves.
   static constexpr uint64_t kSmallArchive = 4u << 20;
+  // A run is never smaller than this (each costs the codec library a little to start), nor
+  // longer than this many items (a worker announces and records each file it makes).
+  static constexpr uint64_t kSmallestRun = 256u << 10;
+  static constexpr size_t kRunItems = 128;
 
   ParallelExtractor(const CodecLibrary& library, const ArchiveFormat& format);
 
@@ -40,9 +45,11 @@ class ParallelExtractor : public ArchiveOpener {
     uint32_t index;
     uint64_t size;
   };
-  // Items (files only) over `workers` lists, largest first to the least loaded list; each list
-  // in index order.
-  static std::vector<std::vector<uint32_t>> partition(std::vector<Item> items, unsigned workers);
+  // The runs workers take, in the order they take them: with one worker a single run of every
+  // item; otherwise each item of at least a run's size alone, largest first, then the others in
+  // index order (the archive is read forwards) in runs of about 1/32 of a worker's bytes, so the
+  // last runs end close together.
+  static std::vector<std::vector<uint32_t>> runs(std::vector<Item> items, unsigned workers);
 
  private:
   unsigned requestedWorkers_ = 0;

@@ -242,10 +242,35 @@ TEST_F(ParallelExtractTest, WorkerCountFollowsSizeAndItems) {
   EXPECT_EQ(extractor.lastWorkers(), 3u);
   EXPECT_EQ(listTree(at("small4")), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
 
-  // Largest first, to the least loaded worker; each worker's list in index order.
-  auto lists = ParallelExtractor::partition({{0, 10}, {1, 100}, {2, 60}, {3, 50}, {4, 0}, {5, 0}}, 2);
-  // 1 (100) -> A, 2 (60) -> B, 3 (50) -> B, 0 (10) -> A, then the empty ones to the shorter list.
-  EXPECT_EQ(lists, (std::vector<std::vector<uint32_t>>{{0, 1, 4}, {2, 3, 5}}));
+  // The runs workers take: one run in index order for one worker; for more, each item of at
+  // least a run's size alone, largest first, then the rest in index order, a run closed once it
+  // holds a run's bytes or its most items.
+  const uint64_t run = ParallelExtractor::kSmallestRun;
+  using Runs = std::vector<std::vector<uint32_t>>;
+  struct Case {
+    const char* what;
+    std::vector<ParallelExtractor::Item> items;
+    unsigned workers;
+    Runs expected;
+  };
+  std::vector<ParallelExtractor::Item> many;
+  for (uint32_t index = 0; index < ParallelExtractor::kRunItems + 2; ++index) many.push_back({index, 0});
+  Runs manyRuns(2);
+  for (uint32_t index = 0; index < ParallelExtractor::kRunItems + 2; ++index) {
+    manyRuns[index < ParallelExtractor::kRunItems ? 0 : 1].push_back(index);
+  }
+  const std::vector<Case> cases = {
+      {"one worker", {{2, 5 * run}, {0, 10}, {1, 3 * run}}, 1, {{0, 1, 2}}},
+      {"large alone, largest first", {{0, 10}, {1, 3 * run}, {2, 10}, {3, 5 * run}, {4, 0}}, 2,
+       {{3}, {1}, {0, 2, 4}}},
+      {"small ones by bytes", {{0, run / 2}, {1, run / 2}, {2, run / 2}, {3, 1}}, 2, {{0, 1}, {2, 3}}},
+      {"many empty files", many, 2, manyRuns},
+      {"nothing", {}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ParallelExtractor::runs(c.items, c.workers), c.expected);
+  }
 }
 
 TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailureTold) {
