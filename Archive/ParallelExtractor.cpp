@@ -34,6 +34,9 @@ std::wstring widen(const char* text) {
 ParallelExtractor::ParallelExtractor(const CodecLibrary& library, const ArchiveFormat& format)
     : ArchiveOpener(library, format) {}
 
+// Out of line: the release call belongs with the layer's other calls into the library.
+ParallelExtractor::~ParallelExtractor() = default;
+
 std::vector<std::vector<uint32_t>> ParallelExtractor::runs(std::vector<Item> items, unsigned workers) {
   workers = std::max(workers, 1u);
   std::vector<std::vector<uint32_t>> runs;
@@ -64,30 +67,56 @@ std::vector<std::vector<uint32_t>> ParallelExtractor::runs(std::vector<Item> ite
   return runs;
 }
 
-void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstring& outDir) const {
-  failedItem_.clear();
-  CodecPtr<IInArchive> first(openInArchive(archivePath));
+void ParallelExtractor::list(IInArchive* archive) const {
+  files_.clear();
+  folders_.clear();
+  total_ = 0;
+  count_ = 0;
   UINT32 count = 0;
-  if (first->GetNumberOfItems(&count) != S_OK) {
+  if (archive->GetNumberOfItems(&count) != S_OK) {
     throw ArchiveException("Could not retrieve the number of items in the archive");
   }
-  std::vector<Item> files;
-  std::vector<uint32_t> folders;
-  uint64_t total = 0;
   for (UINT32 index = 0; index < count; ++index) {
     PropVariant isDirectory;
     PropVariant size;
-    if (first->GetProperty(index, kpidIsDir, &isDirectory) != S_OK || first->GetProperty(index, kpidSize, &size) != S_OK) {
+    if (archive->GetProperty(index, kpidIsDir, &isDirectory) != S_OK || archive->GetProperty(index, kpidSize, &size) != S_OK) {
       throw ArchiveException("Could not retrieve property for item at index " + std::to_string(index));
     }
     if (isDirectory.vt == VT_BOOL && isDirectory.asBool()) {
-      folders.push_back(index);
+      folders_.push_back(index);
       continue;
     }
     uint64_t bytes = size.isEmpty() ? 0 : size.asUInt64();
-    files.push_back({index, bytes});
-    total += bytes;
+    files_.push_back({index, bytes});
+    total_ += bytes;
   }
+  count_ = count;
+}
+
+void ParallelExtractor::open(const std::wstring& archivePath) {
+  opened_.reset();
+  openedPath_.clear();
+  CodecPtr<IInArchive> archive(openInArchive(archivePath));
+  list(archive.get());
+  opened_ = std::move(archive);
+  openedPath_ = archivePath;
+}
+
+void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstring& outDir) const {
+  failedItem_.clear();
+  CodecPtr<IInArchive> first;
+  if (opened_.get() != nullptr && openedPath_ == archivePath) {
+    first = std::move(opened_);
+  } else {
+    first = CodecPtr<IInArchive>(openInArchive(archivePath));
+    list(first.get());
+  }
+  opened_.reset();
+  openedPath_.clear();
+  const UINT32 count = count_;
+  const std::vector<Item>& files = files_;
+  const std::vector<uint32_t>& folders = folders_;
+  const uint64_t total = total_;
 
   unsigned workers = requestedWorkers_;
   if (workers == 0) {

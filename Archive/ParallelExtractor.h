@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Archive/ArchiveOpener.h"
+#include "Archive/CodecPtr.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ class ParallelExtractor : public ArchiveOpener {
   static constexpr size_t kRunItems = 128;
 
   ParallelExtractor(const CodecLibrary& library, const ArchiveFormat& format);
+  ~ParallelExtractor() override;
 
   // 0 (the default): one per core up to kMaxWorkers, one for a small or single-file archive.
   // Otherwise exactly that many (capped by kMaxWorkers and the number of files).
@@ -34,6 +36,14 @@ class ParallelExtractor : public ArchiveOpener {
   // the file slot each file's name before it is created. The first failing item stops all
   // workers; its message, as ArchiveExtractor words it, is the ArchiveException raised.
   void extract(const std::wstring& archivePath, const std::wstring& outDir) const;
+
+  // Opens the archive and reads its item list ahead of extract(), which then starts from them
+  // (the first worker's archive object is this one); raises as extract() does.
+  void open(const std::wstring& archivePath);
+  // After open(): the number of items (folders too) and the sum of the files' sizes, which is
+  // where extract()'s progress ends.
+  uint32_t itemCount() const { return count_; }
+  uint64_t unpackedSize() const { return total_; }
 
   // How many workers the last extract() ran.
   unsigned lastWorkers() const { return lastWorkers_; }
@@ -52,6 +62,15 @@ class ParallelExtractor : public ArchiveOpener {
   static std::vector<std::vector<uint32_t>> runs(std::vector<Item> items, unsigned workers);
 
  private:
+  // Reads the items of `archive`.
+  void list(IInArchive* archive) const;
+
+  mutable CodecPtr<IInArchive> opened_;  // from open(), taken by the next extract() of its path
+  mutable std::wstring openedPath_;
+  mutable std::vector<Item> files_;
+  mutable std::vector<uint32_t> folders_;
+  mutable uint32_t count_ = 0;
+  mutable uint64_t total_ = 0;
   unsigned requestedWorkers_ = 0;
   mutable unsigned lastWorkers_ = 0;
   mutable std::wstring failedItem_;
