@@ -52,7 +52,7 @@ long RunAndWait(const std::wstring& program, const std::wstring& arguments, cons
   return static_cast<long>(code);
 }
 
-class WindowlessInstallTest : public ScratchTest {
+class WindowlessInstall : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -64,7 +64,7 @@ class WindowlessInstallTest : public ScratchTest {
   }
 };
 
-TEST_F(WindowlessInstallTest, UnpackedPackageAndRecordAreRemovedByTheRealUninstaller) {
+TEST_F(WindowlessInstall, UnpackedPackageAndRecordAreRemovedByTheRealUninstaller) {
   // The product package laid out by the package build's own tool, with the real Windows
   // uninstaller and its list as the packaging tool writes it (one line per top-level name). The
   // product program is not run here: a copy of the uninstaller stands in (the sample product
