@@ -102,8 +102,16 @@ TEST_F(WindowlessInstall, UnpackedPackageAndRecordAreRemovedByTheRealUninstaller
   // Its own file goes last, deleted by the command interpreter after it has ended.
   EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(pathOf(install + "\\Uninstall.exe")); },
                                    std::chrono::seconds(60)));
-  // Nothing of the package is left; the emptied folder itself may remain.
-  EXPECT_TRUE(!fs::exists(pathOf(install)) || fs::is_empty(pathOf(install)));
+  // Nothing of the package is left; the emptied folder itself may remain. The interpreter may
+  // be removing it right now, and a folder being deleted cannot be listed: wait for a state.
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        std::error_code error;
+        if (!fs::exists(pathOf(install), error) && !error) return true;
+        const bool empty = fs::is_empty(pathOf(install), error);
+        return !error && empty;
+      },
+      std::chrono::seconds(60)));
 }
 
 }  // namespace
