@@ -24,25 +24,15 @@ include(GoogleTest)
 set(ZAZA_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp)
 
 # Qt's offscreen platform on Windows takes its fonts from one folder (QT_QPA_FONTDIR), not from
-# the system: the Windows tests get the build machine's files of the families the windows name
-# (UI/View/WindowLanguage.cpp), linked into one folder.
+# the system. The Windows tests give it an empty one: like a Windows that has none of the families
+# the windows name first, they draw with the fonts the installer ships (Resources/Fonts/). The
+# folder is named by its drive path: a path from the root would be looked for on the drive of the
+# working folder, which the tests change (temporary folders are on C:).
 if(WIN32 AND ZAZA_WITH_QT)
-  set(ZAZA_TEST_FONT_DIR ${CMAKE_BINARY_DIR}/test-fonts)
-  file(GLOB _zaza_fonts
-    /usr/share/fonts/truetype/noto/NotoSans-*.ttf
-    /usr/share/fonts/truetype/noto/NotoSansArabic-*.ttf
-    /usr/share/fonts/truetype/noto/NotoNaskhArabic-*.ttf
-    /usr/share/fonts/truetype/noto/NotoNastaliqUrdu-*.ttf
-    /usr/share/fonts/truetype/noto/NotoSansDevanagari-*.ttf
-    /usr/share/fonts/truetype/noto/NotoSansThai-*.ttf
-    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
-    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-  file(MAKE_DIRECTORY ${ZAZA_TEST_FONT_DIR})
-  foreach(font IN LISTS _zaza_fonts)
-    get_filename_component(name ${font} NAME)
-    file(CREATE_LINK ${font} ${ZAZA_TEST_FONT_DIR}/${name} SYMBOLIC)
-  endforeach()
+  set(_zaza_font_dir ${CMAKE_BINARY_DIR}/test-fonts)
+  file(REMOVE_RECURSE ${_zaza_font_dir})
+  file(MAKE_DIRECTORY ${_zaza_font_dir})
+  set(ZAZA_TEST_FONT_DIR "Z:${_zaza_font_dir}")
 endif()
 
 # Environment of one test run; HOME is per test executable.
@@ -97,6 +87,9 @@ function(zaza_add_gtest target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAZA_TEST_BIN_DIR})
+  # A test program reaches the headers of its own test folder.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  zaza_publish_headers(${target} ${folder})
   if(ZAZA_TEST_CODEC_TARGET)
     add_dependencies(${target} ${ZAZA_TEST_CODEC_TARGET})
   endif()

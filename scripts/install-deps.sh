@@ -16,6 +16,9 @@ run_packages=(
   # The windows' fonts for Devanagari, Thai, Arabic and Nastaliq Urdu (and Noto Sans for Latin),
   # and xdg-open, which opens the agreement page.
   fonts-noto-core xdg-utils
+  # pyftsubset: the build cuts the fonts the installer ships (Resources/Fonts/) from the Noto and
+  # Droid files above, down to the characters of its language table.
+  fonttools
 )
 # Tests, benchmarks, the Update library, fuzzing (clang), screenshots (Xvfb), and the 32-bit
 # Windows build of the Qt-free parts (GoogleTest is built from its sources there) with Wine

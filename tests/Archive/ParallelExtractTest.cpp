@@ -75,7 +75,7 @@ int64_t nowNanoseconds() {
              .count() - 2000000000LL;  // file times may trail the clock a little
 }
 
-class ParallelExtractTest : public ScratchTest {
+class ParallelExtract : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -163,19 +163,19 @@ class ParallelExtractTest : public ScratchTest {
   std::unique_ptr<CodecLibrary> library_;
 };
 
-TEST_F(ParallelExtractTest, ProductPackageUnpacksAs7zDoes) {
+TEST_F(ParallelExtract, ProductPackageUnpacksAs7zDoes) {
   const std::string package = std::string(std::getenv("ZAZA_STAGE_DIR")) + "/Resources/Zaza Zivezuva.zip";
   // The package is made by the Qt build; the ThreadSanitizer build has the archive layer only.
   if (!fs::exists(pathOf(package))) GTEST_SKIP() << "no product package in this build";
   for (unsigned workers : {1u, 2u, 4u}) expectSameTreeAs7z(package, workers);
 }
 
-TEST_F(ParallelExtractTest, PackageWithOneHugeItemUnpacksAs7zDoes) {
+TEST_F(ParallelExtract, PackageWithOneHugeItemUnpacksAs7zDoes) {
   const std::string zip = makeHugeItemPackage();
   for (unsigned workers : {1u, 2u, 4u}) expectSameTreeAs7z(zip, workers);
 }
 
-TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHugeItem) {
+TEST_F(ParallelExtract, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHugeItem) {
   const std::string zip = makeHugeItemPackage();
   const uint64_t total = ArchiveInfo(*library_, ToWide(zip), ArchiveFormat::Zip).unpackedSize();
   std::multiset<std::wstring> expectedNames;
@@ -230,7 +230,7 @@ TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHug
             10);
 }
 
-TEST_F(ParallelExtractTest, WorkerCountFollowsSizeAndItems) {
+TEST_F(ParallelExtract, WorkerCountFollowsSizeAndItems) {
   ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
   // Small: one worker whatever the cores.
   std::string small = makeZip(ZipWriter().add("a.txt", "a").add("b.txt", "b").add("c.txt", "c"), "small.zip");
@@ -273,7 +273,7 @@ TEST_F(ParallelExtractTest, WorkerCountFollowsSizeAndItems) {
   }
 }
 
-TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailureTold) {
+TEST_F(ParallelExtract, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailureTold) {
   ZipWriter writer;
   for (int i = 0; i < 24; ++i) {
     writer.add({"item" + std::to_string(i) + ".bin", noise(256u << 10, static_cast<uint32_t>(i)), i == 11});
@@ -300,7 +300,7 @@ TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailure
   }
 }
 
-TEST_F(ParallelExtractTest, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheirLastItems) {
+TEST_F(ParallelExtract, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheirLastItems) {
   // Worker lists are 0,4,8,... / 1,5,9,... and so on (equal sizes): item 0 fails at once; the
   // other workers see the stop at their next item at the latest.
   ZipWriter writer;
@@ -314,7 +314,7 @@ TEST_F(ParallelExtractTest, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheir
 }
 
 // Items that must not reach past the output folder or change what the extraction did not make.
-TEST_F(ParallelExtractTest, NeverWritesThroughALinkInsideTheOutputFolder) {
+TEST_F(ParallelExtract, NeverWritesThroughALinkInsideTheOutputFolder) {
   const std::string outside = at("outside");
   writeFile(outside + "/keep.txt", "outside file");
   fs::permissions(pathOf(outside), fs::perms(0755));
@@ -361,7 +361,7 @@ TEST_F(ParallelExtractTest, NeverWritesThroughALinkInsideTheOutputFolder) {
   }
 }
 
-TEST_F(ParallelExtractTest, FolderItemsChangeTheModeOnlyOfFoldersTheExtractionMade) {
+TEST_F(ParallelExtract, FolderItemsChangeTheModeOnlyOfFoldersTheExtractionMade) {
   const std::string out = at("out");
   fs::create_directories(pathOf(out + "/existing"));
   fs::permissions(pathOf(out), fs::perms(0750));
@@ -419,7 +419,7 @@ class Recorder : public ChangeRecorder {
   std::mutex mutex_;
 };
 
-TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExists) {
+TEST_F(ParallelExtract, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExists) {
   const std::string zip = makeHugeItemPackage();
   const std::string out = at("new/out");
   for (unsigned workers : {1u, 4u}) {
@@ -446,7 +446,7 @@ TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExi
   EXPECT_EQ(readFile(at("new/out/run.sh.kept")), "#!/bin/sh\n");
 }
 
-TEST_F(ParallelExtractTest, CancelStopsEveryWorker) {
+TEST_F(ParallelExtract, CancelStopsEveryWorker) {
   ZipWriter writer;
   for (int i = 0; i < 200; ++i) writer.add("f" + std::to_string(i), noise(16u << 10, static_cast<uint32_t>(i)));
   const std::string zip = makeZip(writer, "many.zip");
@@ -471,7 +471,7 @@ TEST_F(ParallelExtractTest, CancelStopsEveryWorker) {
   }
 }
 
-TEST_F(ParallelExtractTest, ItemThatUnpacksToMoreThanItDeclaresIsStopped) {
+TEST_F(ParallelExtract, ItemThatUnpacksToMoreThanItDeclaresIsStopped) {
   // 8 MiB of zeros deflated by zip, then both headers made to declare 1000 bytes.
   writeFile(at("src/bomb.bin"), std::string(8u << 20, '\0'));
   ASSERT_TRUE(run("cd \"" + at("src") + "\" && zip -q -9 \"" + at("bomb.zip") + "\" bomb.bin"));

@@ -27,7 +27,6 @@
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
-using testsupport::JsString;
 using testsupport::ReadFile;
 using testsupport::StageDir;
 using testsupport::WriteFile;
@@ -41,43 +40,6 @@ const char kCreatedStartLine[] =
     "\xB4\xB4\xBD\xA8\xB5\xC4\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD:start:";
 // "之前安装过:" (installed before:)
 const char kInstalledBeforeLine[] = "\xD6\xAE\xC7\xB0\xB0\xB2\xD7\xB0\xB9\xFD:";
-
-// Logs every progress value; with `installDir` set, installs there as soon as it is shown.
-std::string CustomDocument(const std::string& installDir) {
-  std::string actions = installDir.empty()
-                            ? std::string()
-                            : "root.install_dir = " + JsString(installDir) +
-                                  "; root.sigBtnInstallClicked()";
-  return R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "CustomInstalWndView"
-    width: 240; height: 120
-    property string install_dir: ""
-    property bool createshortcuts: true
-    property bool btn_be_enabled: true
-    property bool installing: false
-    signal sigBtnInstallClicked()
-    signal sigBtnSelectInstallDir()
-    signal sigOpenAgreementPage()
-    signal sigBtnCustomCreateDeskIconClicked()
-    onInstallingChanged: console.log("installing " + installing + " createshortcuts " + createshortcuts)
-    Item {
-        objectName: "progress_bar"
-        property real value: 0
-        onValueChanged: console.log("progress " + value)
-    }
-    Text { objectName: "text_process" }
-    Rectangle { objectName: "btn_install" }
-    Timer {
-        interval: 100; running: root.visible && )" +
-         std::string(installDir.empty() ? "false" : "true") + R"(
-        onTriggered: { )" + actions + R"( }
-    }
-}
-)";
-}
 
 class InstallEndToEnd : public ::testing::Test {
  protected:
@@ -102,7 +64,11 @@ class InstallEndToEnd : public ::testing::Test {
 
   void UseDocuments(const std::string& quickActions, const std::string& customInstallDir = "") {
     WriteFile(documents / "QuickInstallWndView.qml", testsupport::QuickWindowDocument(quickActions));
-    WriteFile(documents / "CustomInstalWndView.qml", CustomDocument(customInstallDir));
+    // With a folder the custom window installs there as soon as it is shown, once.
+    testsupport::CustomWindowPlay custom;
+    custom.installDir = customInstallDir;
+    custom.install = !customInstallDir.empty();
+    WriteFile(documents / "CustomInstalWndView.qml", testsupport::CustomWindowDocument(custom));
   }
 
   // Runs a program from the working folder; its standard output and error are returned.

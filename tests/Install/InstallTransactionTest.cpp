@@ -29,7 +29,6 @@
 #include "tests/Support/TempDir.h"
 
 namespace fs = std::filesystem;
-using testsupport::JsString;
 using testsupport::ReadFile;
 using testsupport::Snapshot;
 using testsupport::SnapshotOptions;
@@ -40,51 +39,21 @@ namespace {
 
 const std::string& kRecordKey = product::kRecordKeyPath;
 
-// The quick window starts a custom installation; the custom window installs into `dir` and,
-// with `closeAt` >= 0, closes itself once the progress reaches that ratio (a user closing the
-// window while it installs).
+// The quick window logs that it is shown and when it becomes active, then runs `actions`.
 std::string QuickDocument(const std::string& actions) {
   return testsupport::QuickWindowDocument("console.log(\"shown\"); " + actions,
                                           "    onActiveChanged: if (active) console.log(\"quick window active\")\n");
 }
 
+// The custom window installs into `dir` whenever it is shown and not installing (again after a
+// failure, as a user would try again) and, with `closeAt` >= 0, closes itself once the progress
+// reaches that ratio (a user closing the window while it installs).
 std::string CustomDocument(const std::string& dir, double closeAt) {
-  return R"(import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    id: root
-    objectName: "CustomInstalWndView"
-    width: 240; height: 120
-    property string install_dir: ""
-    property string install_target: ""
-    property bool createshortcuts: true
-    property bool btn_be_enabled: true
-    property bool installing: false
-    property bool closed: false
-    onInstallingChanged: console.log("installing " + installing)
-    onInstall_targetChanged: console.log("install_target " + install_target)
-    signal sigBtnInstallClicked()
-    signal sigBtnSelectInstallDir()
-    signal sigOpenAgreementPage()
-    signal sigBtnCustomCreateDeskIconClicked()
-    onInstall_dirChanged: console.log("install_dir " + install_dir)
-    Item {
-        objectName: "progress_bar"
-        property real value: 0
-        onValueChanged: {
-            console.log("progress " + value)
-            if (!root.closed && )" + std::to_string(closeAt) + R"( >= 0 && value >= )" +
-         std::to_string(closeAt) + R"() { root.closed = true; root.close() }
-        }
-    }
-    Text { objectName: "text_process" }
-    Rectangle { objectName: "btn_install" }
-    Timer {
-        interval: 100; running: root.visible && !root.installing
-        onTriggered: { root.install_dir = )" + JsString(dir) + R"(; root.sigBtnInstallClicked() }
-    }
-}
-)";
+  testsupport::CustomWindowPlay custom;
+  custom.installDir = dir;
+  custom.installAgainWhenIdle = true;
+  custom.closeAt = closeAt;
+  return testsupport::CustomWindowDocument(custom);
 }
 
 class Transaction : public ::testing::Test {

@@ -106,6 +106,19 @@ TEST_F(Distribution, StageHoldsRealFilesTheProgramAndTheCodecLibrarysOwnFile) {
   EXPECT_EQ(ReadFile(StageDir() / "ZazaZivezuvaInstall"), ReadFile(INSTALLER_PROGRAM));
   EXPECT_TRUE(fs::is_regular_file(StageDir() / "Resources/Zaza Zivezuva.zip"));
   EXPECT_TRUE(fs::is_regular_file(StageDir() / "Resources/QML/QuickInstallWndView.qml"));
+  // The fonts the build cuts for the windows, with the licences they come under.
+  int fonts = 0;
+  for (const auto& entry : fs::directory_iterator(BinaryDir() / "shipped-fonts")) {
+    if (entry.path().extension() == ".ttf") ++fonts;
+    EXPECT_EQ(ReadFile(StageDir() / "Resources/Fonts" / entry.path().filename()),
+              ReadFile(entry.path()))
+        << entry.path();
+  }
+  EXPECT_EQ(fonts, 7);
+  for (const char* licence : {"LICENSE-Noto.txt", "LICENSE-Droid.txt", "LICENSE-Apache-2.0.txt"}) {
+    EXPECT_NE(ReadFile(StageDir() / "Resources/Fonts" / licence).find("License"), std::string::npos)
+        << licence;
+  }
 }
 
 TEST_F(Distribution, InstallRulesAndTheArchiveLayOutTheStagedFolder) {

@@ -43,4 +43,65 @@ Window {
 )";
 }
 
+// What the stand-in custom-install window does once it is shown.
+struct CustomWindowPlay {
+  // With `install`, types this folder into the field and clicks install; otherwise the window
+  // only shows itself.
+  std::string installDir;
+  bool install = true;
+  // Clicks install again each time the window leaves its installing state (a user who tries
+  // again after a failure); otherwise once each time it is shown.
+  bool installAgainWhenIdle = false;
+  // Closes the window once the progress reaches this ratio (a user closing it while it
+  // installs); below 0 never.
+  double closeAt = -1;
+};
+
+// The custom-install window. It logs its installing state with the shortcut choice, the folder
+// field, the final folder shown under it and every progress value.
+inline std::string CustomWindowDocument(const CustomWindowPlay& play) {
+  std::string closing;
+  if (play.closeAt >= 0) {
+    closing = "            if (!root.closed && value >= " + std::to_string(play.closeAt) +
+              ") { root.closed = true; root.close() }\n";
+  }
+  std::string timer;
+  if (play.install) {
+    timer = std::string("    Timer {\n        interval: 100; running: root.visible") +
+            (play.installAgainWhenIdle ? " && !root.installing" : "") +
+            "\n        onTriggered: { root.install_dir = " + JsString(play.installDir) +
+            "; root.sigBtnInstallClicked() }\n    }\n";
+  }
+  return R"(import QtQuick 2.15
+import QtQuick.Window 2.15
+Window {
+    id: root
+    objectName: "CustomInstalWndView"
+    width: 240; height: 120
+    property string install_dir: ""
+    property string install_target: ""
+    property bool createshortcuts: true
+    property bool btn_be_enabled: true
+    property bool installing: false
+    property bool closed: false
+    signal sigBtnInstallClicked()
+    signal sigBtnSelectInstallDir()
+    signal sigOpenAgreementPage()
+    signal sigBtnCustomCreateDeskIconClicked()
+    onInstallingChanged: console.log("installing " + installing + " createshortcuts " + createshortcuts)
+    onInstall_dirChanged: console.log("install_dir " + install_dir)
+    onInstall_targetChanged: console.log("install_target " + install_target)
+    Item {
+        objectName: "progress_bar"
+        property real value: 0
+        onValueChanged: {
+            console.log("progress " + value)
+)" + closing + R"(        }
+    }
+    Text { objectName: "text_process" }
+    Rectangle { objectName: "btn_install" }
+)" + timer + R"(}
+)";
+}
+
 }  // namespace testsupport

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QAbstractButton>
@@ -15,6 +19,8 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTextLayout>
 #include <QString>
 #include <QVariant>
 #include <QtTest/QTest>
@@ -116,6 +122,59 @@ std::vector<QRawFont> InstalledFonts(const QStringList& families) {
     if (raw.isValid() && raw.familyName() == family) fonts.push_back(raw);
   }
   return fonts;
+}
+
+// The fonts of Resources/Fonts/ read from their files, by family: what they draw whatever the
+// system has.
+std::map<QString, QRawFont> ShippedFontFiles() {
+  std::map<QString, QRawFont> fonts;
+  const QDir folder(QStringLiteral("Resources/Fonts"));
+  for (const QString& name : folder.entryList({"*.ttf"}, QDir::Files)) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    QRawFont font(file.readAll(), 16);
+    EXPECT_TRUE(font.isValid()) << name.toStdString();
+    if (font.isValid()) fonts[font.familyName()] = font;
+  }
+  return fonts;
+}
+
+// The characters the window documents spell as escapes ("\u2715"): drawn like the table's texts.
+QString DocumentGlyphs() {
+  QString glyphs;
+  const QRegularExpression escape(QStringLiteral("\\\\u([0-9A-Fa-f]{4})"));
+  QDirIterator it(QStringLiteral("Resources/QML"), {"*.qml"}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QString document = QString::fromUtf8(file.readAll());
+    for (auto match = escape.globalMatch(document); match.hasNext();) {
+      glyphs += QChar(match.next().captured(1).toUShort(nullptr, 16));
+    }
+  }
+  return glyphs;
+}
+
+// The glyphs missing (index 0: drawn as nothing or a box) when Qt lays out `text` with the fonts
+// of `families`. Shaping can ask for characters the text does not hold: Thai SARA AM becomes
+// NIKHAHIT and SARA AA.
+QString MissingGlyphs(const QString& text, const QStringList& families) {
+  QFont font;
+  font.setFamily(families.first());
+  font.setFamilies(families);
+  font.setPixelSize(16);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(100000);
+  }
+  layout.endLayout();
+  QString missing;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    if (run.glyphIndexes().contains(0)) missing += " in " + run.rawFont().familyName();
+  }
+  return missing;
 }
 
 // The characters of `text` that none of `fonts` has, as a readable list.
@@ -301,6 +360,11 @@ class Languages : public ::testing::Test {
 }  // namespace
 
 TEST_F(Languages, EveryTextOfTheTableIsCoveredByTheWindowFonts) {
+  // What the installer has at start-up: the system's fonts and the ones it ships.
+  const QStringList shipped = RegisterShippedFonts();
+  for (const QString& family : ShippedFontFamilies()) {
+    EXPECT_TRUE(shipped.contains(family)) << family.toStdString() << " is not shipped";
+  }
   const Table table = ReadTable();
   ASSERT_EQ(table.codes.size(), kLanguages.size());
   for (size_t column = 0; column < table.codes.size(); ++column) {
@@ -312,6 +376,55 @@ TEST_F(Languages, EveryTextOfTheTableIsCoveredByTheWindowFonts) {
       const QString text = QString::fromStdString(texts[column]);
       EXPECT_FALSE(text.trimmed().isEmpty()) << key << " is empty in " << code;
       EXPECT_EQ(Uncovered(text, fonts), QString()) << code << " " << key;
+    }
+  }
+}
+
+// A system with none of the families the lists name first (a Windows without Nirmala UI or
+// Leelawadee UI, a bare Wine prefix) draws with the shipped fonts alone: they end every language's
+// list, cover each text of the table and the documents' glyphs, and each script of a text falls
+// to one font as Qt picks them (a word split over two fonts loses its joins and shaping).
+TEST_F(Languages, ShippedFontsAloneCoverEveryTextOfTheTable) {
+  const std::map<QString, QRawFont> files = ShippedFontFiles();
+  const QStringList shipped = ShippedFontFamilies();
+  RegisterShippedFonts();  // for the layout with them alone
+  for (const QString& family : shipped) {
+    EXPECT_EQ(files.count(family), 1u) << "no file of " << family.toStdString();
+  }
+  const Table table = ReadTable();
+  ASSERT_EQ(table.codes.size(), kLanguages.size());
+  const QString glyphs = DocumentGlyphs();
+  EXPECT_TRUE(glyphs.contains(QChar(0x2715))) << "the title bar's close glyph is drawn from a font";
+  for (size_t column = 0; column < table.codes.size(); ++column) {
+    const std::string& code = table.codes[column];
+    const QStringList families = WindowFontFamilies(code);
+    const QStringList tail = families.mid(families.size() - shipped.size());
+    ASSERT_EQ(QSet<QString>(tail.begin(), tail.end()), QSet<QString>(shipped.begin(), shipped.end()))
+        << code << ": the list does not end with the shipped families";
+    std::vector<QRawFont> fonts;
+    for (const QString& family : tail) {
+      if (files.count(family) != 0) fonts.push_back(files.at(family));
+    }
+    std::vector<std::pair<std::string, QString>> texts = {{"window glyphs", glyphs}};
+    for (const auto& [key, row] : table.rows) {
+      ASSERT_GT(row.size(), column) << key << " has no " << code << " text";
+      texts.emplace_back(key, QString::fromStdString(row[column]));
+    }
+    for (const auto& [key, text] : texts) {
+      EXPECT_EQ(Uncovered(text, fonts), QString()) << code << " " << key;
+      EXPECT_EQ(MissingGlyphs(text, tail).toStdString(), "") << code << " " << key;
+      std::map<QChar::Script, QString> fontOfScript;
+      for (uint ucs4 : text.toUcs4()) {
+        const QChar::Script script = QChar::script(ucs4);
+        if (NeedsNoGlyph(ucs4) || script <= QChar::Script_Common) continue;
+        for (const QRawFont& font : fonts) {
+          if (!font.supportsCharacter(ucs4)) continue;
+          const auto known = fontOfScript.emplace(script, font.familyName()).first;
+          EXPECT_EQ(known->second, font.familyName())
+              << code << " " << key << ": U+" << std::hex << ucs4 << " falls to another font";
+          break;
+        }
+      }
     }
   }
 }

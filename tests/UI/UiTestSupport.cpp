@@ -42,6 +42,10 @@ ProductFolder::ProductFolder() {
   // A copy: Windows programs make no links.
   fs::copy(fs::path(source != nullptr ? source : ".") / "Resources", temp.path() / "Resources",
            fs::copy_options::recursive);
+  // The fonts the build cut for Resources/Fonts/ (cmake/ZazaFonts.cmake), as stage/ has them.
+  const char* binary = std::getenv("ZAZA_BINARY_DIR");
+  fs::copy(fs::path(binary != nullptr ? binary : ".") / "shipped-fonts",
+           temp.path() / "Resources" / "Fonts", fs::copy_options::recursive);
   current = std::make_unique<testsupport::ScopedCurrentDir>(temp.path());
 }
 

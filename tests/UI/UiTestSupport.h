@@ -23,8 +23,8 @@ void EnsureApplication();
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void ProcessEventsFor(int milliseconds);
 
-// A temporary working folder whose Resources/ is the product's own; the process works in it
-// while the object lives.
+// A temporary working folder whose Resources/ is the product's own (with the fonts the build
+// makes for it); the process works in it while the object lives.
 class ProductFolder {
  public:
   ProductFolder();
