@@ -14,12 +14,16 @@
 
 #include <spdlog/logger.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 
 #include "App/InstallerApp.h"
 #include "App/StartupWarmup.h"
 #include "Framework/ProgramFolder.h"
 #include "Framework/StdoutLine.h"
 #include "Framework/SearchPaths.h"
+#include "Install/InstallSequence.h"
 #include "Install/InstallTransaction.h"
 #include "Locale/LanguageChoice.h"
 #include "Log/Logging.h"
@@ -61,6 +65,12 @@ class SingleInstaller {
     name = QStringLiteral("ZazaZivezuvaInstall-") + QString::fromLatin1(user.left(16));
     lock = std::make_unique<QLockFile>(QDir::temp().absoluteFilePath(name + ".lock"));
     lock->setStaleLockTime(0);  // a killed installer's lock is taken over
+  }
+
+  // Stops listening and gives the lock back (also done when the object goes).
+  void release() {
+    server.close();
+    lock->unlock();
   }
 
   // True for the first installer; a later one has told the first when this returns false.
@@ -190,6 +200,15 @@ int InstallerMain(int argc, char** argv) {
   }
   QApplication::exec();
   LogLine(kLogInfo, "App\\InstallerMain", __LINE__) << "Installer windows closed";
+  if (InstallSequence::Completed()) {
+    // Installed: the files, the record and the links are written, the journal is gone, the
+    // product runs and every log record is flushed. Taking the windows and Qt apart would only
+    // keep the user (and whoever waits for the installer) waiting.
+    custom->JoinWorker();
+    single.release();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 
   ReleaseInstaller(quick, custom);
   return 0;

@@ -49,13 +49,14 @@ ExtractCallback::ExtractCallback(const ArchiveHandler& handler, IInArchive* inAr
       outDir_(session_->outDir()) {}
 
 ExtractCallback::ExtractCallback(ExtractSession& session, size_t worker, IInArchive* inArchive,
-                                 const std::wstring& inFilePath)
+                                 const std::wstring& inFilePath, uint64_t progressBase)
     : session_(&session),
       worker_(worker),
       handler_(session.handler()),
       inArchive_(CodecPtr<IInArchive>::share(inArchive)),
       inFilePath_(inFilePath),
-      outDir_(session.outDir()) {}
+      outDir_(session.outDir()),
+      progressBase_(progressBase) {}
 
 ExtractCallback::~ExtractCallback() = default;
 
@@ -99,7 +100,7 @@ HRESULT ExtractCallback::SetCompleted(const UINT64* completeValue) {
   return noted(guarded([&] {
     if (completeValue != nullptr) {
       completedBefore_ = *completeValue;
-      session_->reportProgress(worker_, *completeValue);
+      session_->reportProgress(worker_, progressBase_ + *completeValue);
     }
     return S_OK;
   }));
@@ -111,7 +112,7 @@ HRESULT ExtractCallback::SetRatioInfo(const UINT64* inSize, const UINT64* outSiz
   if (session_->stopped()) return noted(stop());
   return noted(guarded([&] {
     if (ownSession_ == nullptr) {
-      if (outSize != nullptr) session_->reportProgress(worker_, *outSize);
+      if (outSize != nullptr) session_->reportProgress(worker_, progressBase_ + *outSize);
     } else if (handler_.ratioHandler() && inSize != nullptr && outSize != nullptr) {
       handler_.ratioHandler()(*inSize, *outSize);
     }
@@ -304,7 +305,7 @@ HRESULT ExtractCallback::getStream(UINT32 index, ISequentialOutStream** outStrea
   if (ownSession_ == nullptr) {
     // A worker's progress moves with each write: the codec library itself tells it seldom
     // inside an item (every 4 MiB when an item is stored).
-    const uint64_t before = completedBefore_;
+    const uint64_t before = progressBase_ + completedBefore_;
     stream->setWriteObserver([this, before](UINT64 written) { session_->reportProgress(worker_, before + written); });
   }
   *outStream = CodecPtr<ISequentialOutStream>::share(stream.get()).detach();

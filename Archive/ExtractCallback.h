@@ -26,7 +26,10 @@ class ExtractCallback : public IArchiveExtractCallback,
   ExtractCallback(const ArchiveHandler& handler, IInArchive* inArchive, const std::wstring& inFilePath,
                   const std::wstring& outDir);
   // One worker of an extraction whose callbacks share `session` (which outlives this object).
-  ExtractCallback(ExtractSession& session, size_t worker, IInArchive* inArchive, const std::wstring& inFilePath);
+  // `progressBase`: the bytes the worker completed in its earlier runs, added to what the codec
+  // library counts in this one.
+  ExtractCallback(ExtractSession& session, size_t worker, IInArchive* inArchive, const std::wstring& inFilePath,
+                  uint64_t progressBase = 0);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(const GUID& iid, void** object) override;
   ARCHIVE_UNKNOWN_IMP
@@ -92,6 +95,7 @@ class ExtractCallback : public IArchiveExtractCallback,
   CodecPtr<COutFileStream> outStream_;
   uint64_t errorCount_ = 0;
   uint64_t completedBefore_ = 0;  // the codec library's last completed count
+  uint64_t progressBase_ = 0;
 };
 
 }  // namespace archive

@@ -28,8 +28,11 @@ ExtractSession::ExtractSession(const ArchiveHandler& handler, std::wstring outDi
       summed_(summed),
       workers_(std::max<size_t>(workers, 1)),
       progress_(new std::atomic<uint64_t>[workers_]),
-      shares_(workers_, UINT64_MAX) {
-  for (size_t worker = 0; worker < workers_; ++worker) progress_[worker].store(0, std::memory_order_relaxed);
+      shares_(new std::atomic<uint64_t>[workers_]) {
+  for (size_t worker = 0; worker < workers_; ++worker) {
+    progress_[worker].store(0, std::memory_order_relaxed);
+    shares_[worker].store(UINT64_MAX, std::memory_order_relaxed);
+  }
 }
 
 bool ExtractSession::recordFolderLocked(const std::wstring& path, std::wstring& failure) {
@@ -138,9 +141,10 @@ void ExtractSession::reportTotal(uint64_t total) {
   handler_.totalHandler()(total);
 }
 
+void ExtractSession::setWhole(uint64_t bytes) { whole_ = bytes; }
+
 void ExtractSession::setShare(size_t worker, uint64_t bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  shares_.at(worker) = bytes;
+  shares_[std::min(worker, workers_ - 1)].store(bytes, std::memory_order_relaxed);
 }
 
 void ExtractSession::reportProgress(size_t worker, uint64_t completed) {
@@ -150,7 +154,8 @@ void ExtractSession::reportProgress(size_t worker, uint64_t completed) {
     handler_.progressHandler()(completed);
     return;
   }
-  completed = std::min(completed, shares_.at(worker));
+  worker = std::min(worker, workers_ - 1);
+  completed = std::min(completed, shares_[worker].load(std::memory_order_relaxed));
   std::atomic<uint64_t>& mine = progress_[worker];
   const bool any = anyReported_.load(std::memory_order_acquire);
   if (completed > mine.load(std::memory_order_relaxed)) {
@@ -171,11 +176,7 @@ uint64_t ExtractSession::progressSum() const {
   return sum;
 }
 
-uint64_t ExtractSession::whole() const {
-  uint64_t whole = 0;
-  for (uint64_t share : shares_) whole += share == UINT64_MAX ? 0 : share;
-  return whole;
-}
+uint64_t ExtractSession::whole() const { return whole_; }
 
 bool ExtractSession::progressDue(uint64_t& sum, bool end) const {
   const uint64_t all = whole();
@@ -223,10 +224,8 @@ std::wstring ExtractSession::failureItem() const {
 void ExtractSession::finish() {
   if (summed_ && handler_.progressHandler()) {
     std::lock_guard<std::mutex> slots(slotMutex_);
-    uint64_t sum = 0;
-    for (size_t worker = 0; worker < workers_; ++worker) {
-      sum += shares_[worker] == UINT64_MAX ? progress_[worker].load(std::memory_order_relaxed) : shares_[worker];
-    }
+    // Every item succeeded: all of the whole is done.
+    uint64_t sum = std::max(whole_, progressSum());
     if (progressDue(sum, true)) postProgressLocked(sum);
   }
   std::lock_guard<std::mutex> lock(mutex_);

@@ -52,7 +52,10 @@ class ExtractSession {
   // the progress slot, never backwards, each worker clamped to its share. Reports that would not
   // move the slot's value by a step take no lock: they come with every write.
   void reportProgress(size_t worker, uint64_t completed);
-  // Before the workers start.
+  // Summed progress: the bytes all workers complete together, told before they start.
+  void setWhole(uint64_t bytes);
+  // The most a worker's progress counts so far: the items it has taken. Told by that worker (or
+  // before the workers start); it only grows.
   void setShare(size_t worker, uint64_t bytes);
 
   // The first failure wins; it stops every worker. False when another failure came first.
@@ -104,7 +107,8 @@ class ExtractSession {
   std::vector<FolderAttributes> folderAttributes_;
   const size_t workers_;
   std::unique_ptr<std::atomic<uint64_t>[]> progress_;  // each written by its worker only
-  std::vector<uint64_t> shares_;
+  std::unique_ptr<std::atomic<uint64_t>[]> shares_;    // each written by its worker only
+  uint64_t whole_ = 0;
   std::atomic<uint64_t> reported_{0};     // written under slotMutex_
   std::atomic<bool> anyReported_{false};  // written under slotMutex_
   std::atomic<bool> stopped_{false};

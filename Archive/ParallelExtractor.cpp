@@ -9,6 +9,7 @@
 #include "Platform/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -33,50 +34,89 @@ std::wstring widen(const char* text) {
 ParallelExtractor::ParallelExtractor(const CodecLibrary& library, const ArchiveFormat& format)
     : ArchiveOpener(library, format) {}
 
-std::vector<std::vector<uint32_t>> ParallelExtractor::partition(std::vector<Item> items, unsigned workers) {
+// Out of line: the release call belongs with the layer's other calls into the library.
+ParallelExtractor::~ParallelExtractor() = default;
+
+std::vector<std::vector<uint32_t>> ParallelExtractor::runs(std::vector<Item> items, unsigned workers) {
   workers = std::max(workers, 1u);
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.size > b.size; });
-  std::vector<std::vector<uint32_t>> lists(workers);
-  std::vector<uint64_t> loads(workers, 0);
-  for (const Item& item : items) {
-    // Ties go to the list with fewer items, so many empty files spread too.
-    size_t least = 0;
-    for (size_t list = 1; list < workers; ++list) {
-      if (loads[list] < loads[least] || (loads[list] == loads[least] && lists[list].size() < lists[least].size())) {
-        least = list;
-      }
-    }
-    lists[least].push_back(item.index);
-    loads[least] += item.size;
+  std::vector<std::vector<uint32_t>> runs;
+  if (workers == 1) {
+    runs.emplace_back();
+    for (const Item& item : items) runs.back().push_back(item.index);
+    std::sort(runs.back().begin(), runs.back().end());
+    return runs;
   }
-  for (auto& list : lists) std::sort(list.begin(), list.end());
-  return lists;
+  uint64_t total = 0;
+  for (const Item& item : items) total += item.size;
+  const uint64_t runBytes = std::max<uint64_t>(total / (workers * 32ull), kSmallestRun);
+  std::vector<Item> large;
+  std::vector<Item> others;
+  for (const Item& item : items) (item.size >= runBytes ? large : others).push_back(item);
+  std::stable_sort(large.begin(), large.end(), [](const Item& a, const Item& b) { return a.size > b.size; });
+  for (const Item& item : large) runs.push_back({item.index});
+  std::sort(others.begin(), others.end(), [](const Item& a, const Item& b) { return a.index < b.index; });
+  uint64_t bytes = 0;
+  for (const Item& item : others) {
+    if (runs.size() == large.size() || bytes >= runBytes || runs.back().size() >= kRunItems) {
+      runs.emplace_back();
+      bytes = 0;
+    }
+    runs.back().push_back(item.index);
+    bytes += item.size;
+  }
+  return runs;
+}
+
+void ParallelExtractor::list(IInArchive* archive) const {
+  files_.clear();
+  folders_.clear();
+  total_ = 0;
+  count_ = 0;
+  UINT32 count = 0;
+  if (archive->GetNumberOfItems(&count) != S_OK) {
+    throw ArchiveException("Could not retrieve the number of items in the archive");
+  }
+  for (UINT32 index = 0; index < count; ++index) {
+    PropVariant isDirectory;
+    PropVariant size;
+    if (archive->GetProperty(index, kpidIsDir, &isDirectory) != S_OK || archive->GetProperty(index, kpidSize, &size) != S_OK) {
+      throw ArchiveException("Could not retrieve property for item at index " + std::to_string(index));
+    }
+    if (isDirectory.vt == VT_BOOL && isDirectory.asBool()) {
+      folders_.push_back(index);
+      continue;
+    }
+    uint64_t bytes = size.isEmpty() ? 0 : size.asUInt64();
+    files_.push_back({index, bytes});
+    total_ += bytes;
+  }
+  count_ = count;
+}
+
+void ParallelExtractor::open(const std::wstring& archivePath) {
+  opened_.reset();
+  openedPath_.clear();
+  CodecPtr<IInArchive> archive(openInArchive(archivePath));
+  list(archive.get());
+  opened_ = std::move(archive);
+  openedPath_ = archivePath;
 }
 
 void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstring& outDir) const {
   failedItem_.clear();
-  CodecPtr<IInArchive> first(openInArchive(archivePath));
-  UINT32 count = 0;
-  if (first->GetNumberOfItems(&count) != S_OK) {
-    throw ArchiveException("Could not retrieve the number of items in the archive");
+  CodecPtr<IInArchive> first;
+  if (opened_.get() != nullptr && openedPath_ == archivePath) {
+    first = std::move(opened_);
+  } else {
+    first = CodecPtr<IInArchive>(openInArchive(archivePath));
+    list(first.get());
   }
-  std::vector<Item> files;
-  std::vector<uint32_t> folders;
-  uint64_t total = 0;
-  for (UINT32 index = 0; index < count; ++index) {
-    PropVariant isDirectory;
-    PropVariant size;
-    if (first->GetProperty(index, kpidIsDir, &isDirectory) != S_OK || first->GetProperty(index, kpidSize, &size) != S_OK) {
-      throw ArchiveException("Could not retrieve property for item at index " + std::to_string(index));
-    }
-    if (isDirectory.vt == VT_BOOL && isDirectory.asBool()) {
-      folders.push_back(index);
-      continue;
-    }
-    uint64_t bytes = size.isEmpty() ? 0 : size.asUInt64();
-    files.push_back({index, bytes});
-    total += bytes;
-  }
+  opened_.reset();
+  openedPath_.clear();
+  const UINT32 count = count_;
+  const std::vector<Item>& files = files_;
+  const std::vector<uint32_t>& folders = folders_;
+  const uint64_t total = total_;
 
   unsigned workers = requestedWorkers_;
   if (workers == 0) {
@@ -86,33 +126,42 @@ void ParallelExtractor::extract(const std::wstring& archivePath, const std::wstr
   workers = std::min<unsigned>({workers, kMaxWorkers, static_cast<unsigned>(std::max<size_t>(files.size(), 1))});
   lastWorkers_ = workers;
 
-  std::vector<std::vector<uint32_t>> lists = partition(files, workers);
-  // Folder items cost nothing to unpack: the first worker makes them all.
+  std::vector<std::vector<uint32_t>> lists = runs(files, workers);
+  if (lists.empty()) lists.emplace_back();
+  // Folder items cost nothing to unpack: they come first, with the first run.
   lists[0].insert(lists[0].end(), folders.begin(), folders.end());
   std::sort(lists[0].begin(), lists[0].end());
-
-  ExtractSession session(*this, withSeparator(outDir), workers, true);
+  std::vector<uint64_t> listBytes(lists.size(), 0);
   {
     std::vector<uint64_t> sizes(count, 0);
     for (const Item& file : files) sizes[file.index] = file.size;
-    for (unsigned worker = 0; worker < workers; ++worker) {
-      uint64_t share = 0;
-      for (uint32_t index : lists[worker]) share += sizes[index];
-      session.setShare(worker, share);
+    for (size_t list = 0; list < lists.size(); ++list) {
+      for (uint32_t index : lists[list]) listBytes[list] += sizes[index];
     }
   }
+
+  ExtractSession session(*this, withSeparator(outDir), workers, true);
+  session.setWhole(total);
+  for (unsigned worker = 0; worker < workers; ++worker) session.setShare(worker, 0);
   session.reportTotal(total);
 
+  std::atomic<size_t> nextList{0};
   auto work = [&](unsigned worker, CodecPtr<IInArchive> archive) noexcept {
     try {
-      if (lists[worker].empty() || session.stopped()) return;
-      if (archive.get() == nullptr) archive = CodecPtr<IInArchive>(openInArchive(archivePath));
-      // Released before its archive.
-      CodecPtr<ExtractCallback> callback =
-          CodecPtr<ExtractCallback>::share(new ExtractCallback(session, worker, archive.get(), archivePath));
-      HRESULT result = archive->Extract(lists[worker].data(), static_cast<UINT32>(lists[worker].size()), 0,
-                                        callback.get());
-      callback->noteExtractResult(result);
+      uint64_t done = 0;  // the bytes of the runs this worker has finished
+      for (size_t list = nextList++; list < lists.size() && !session.stopped(); list = nextList++) {
+        if (lists[list].empty()) continue;
+        if (archive.get() == nullptr) archive = CodecPtr<IInArchive>(openInArchive(archivePath));
+        session.setShare(worker, done + listBytes[list]);
+        // Released before its archive.
+        CodecPtr<ExtractCallback> callback = CodecPtr<ExtractCallback>::share(
+            new ExtractCallback(session, worker, archive.get(), archivePath, done));
+        HRESULT result = archive->Extract(lists[list].data(), static_cast<UINT32>(lists[list].size()), 0,
+                                          callback.get());
+        callback->noteExtractResult(result);
+        if (result != S_OK) return;
+        done += listBytes[list];
+      }
     } catch (const std::exception& error) {
       session.fail(widen(error.what()), E_FAIL, false);
     } catch (...) {

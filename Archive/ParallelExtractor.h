@@ -1,8 +1,10 @@
 // Extracts every item of an archive on several workers at once: each opens the archive on its
-// own and unpacks a share of the items, the shares balanced by unpacked size.
+// own and takes runs of items from a common list until none is left, so that a worker slowed
+// down (by another program, by items that are dearer to inflate) leaves more to the others.
 #pragma once
 
 #include "Archive/ArchiveOpener.h"
+#include "Archive/CodecPtr.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +18,13 @@ class ParallelExtractor : public ArchiveOpener {
   static constexpr unsigned kMaxWorkers = 4;
   // Below this many unpacked bytes one worker does it all: starting more costs more than it saves.
   static constexpr uint64_t kSmallArchive = 4u << 20;
+  // A run is never smaller than this (each costs the codec library a little to start), nor
+  // longer than this many items (a worker announces and records each file it makes).
+  static constexpr uint64_t kSmallestRun = 256u << 10;
+  static constexpr size_t kRunItems = 128;
 
   ParallelExtractor(const CodecLibrary& library, const ArchiveFormat& format);
+  ~ParallelExtractor() override;
 
   // 0 (the default): one per core up to kMaxWorkers, one for a small or single-file archive.
   // Otherwise exactly that many (capped by kMaxWorkers and the number of files).
@@ -30,6 +37,14 @@ class ParallelExtractor : public ArchiveOpener {
   // workers; its message, as ArchiveExtractor words it, is the ArchiveException raised.
   void extract(const std::wstring& archivePath, const std::wstring& outDir) const;
 
+  // Opens the archive and reads its item list ahead of extract(), which then starts from them
+  // (the first worker's archive object is this one); raises as extract() does.
+  void open(const std::wstring& archivePath);
+  // After open(): the number of items (folders too) and the sum of the files' sizes, which is
+  // where extract()'s progress ends.
+  uint32_t itemCount() const { return count_; }
+  uint64_t unpackedSize() const { return total_; }
+
   // How many workers the last extract() ran.
   unsigned lastWorkers() const { return lastWorkers_; }
   // After extract() raised: the path inside the output folder of the item whose failure was
@@ -40,11 +55,22 @@ class ParallelExtractor : public ArchiveOpener {
     uint32_t index;
     uint64_t size;
   };
-  // Items (files only) over `workers` lists, largest first to the least loaded list; each list
-  // in index order.
-  static std::vector<std::vector<uint32_t>> partition(std::vector<Item> items, unsigned workers);
+  // The runs workers take, in the order they take them: with one worker a single run of every
+  // item; otherwise each item of at least a run's size alone, largest first, then the others in
+  // index order (the archive is read forwards) in runs of about 1/32 of a worker's bytes, so the
+  // last runs end close together.
+  static std::vector<std::vector<uint32_t>> runs(std::vector<Item> items, unsigned workers);
 
  private:
+  // Reads the items of `archive`.
+  void list(IInArchive* archive) const;
+
+  mutable CodecPtr<IInArchive> opened_;  // from open(), taken by the next extract() of its path
+  mutable std::wstring openedPath_;
+  mutable std::vector<Item> files_;
+  mutable std::vector<uint32_t> folders_;
+  mutable uint32_t count_ = 0;
+  mutable uint64_t total_ = 0;
   unsigned requestedWorkers_ = 0;
   mutable unsigned lastWorkers_ = 0;
   mutable std::wstring failedItem_;

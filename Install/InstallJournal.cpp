@@ -1,5 +1,6 @@
 #include "Install/InstallJournal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -17,8 +18,11 @@ namespace {
 const char kJournalFile[] = "journal";
 const char kJournalHeader[] = "ZAZA-INSTALL-JOURNAL\t1";
 const char kPointerHeader[] = "ZAZA-INSTALL-POINTER\t1";
-// Creations are synced in batches; a file moved aside, a link or a registry value at once.
+// Creations are synced in batches, in the background; a file or link moved aside at once, links
+// and registry values by the caller's sync() before any is made.
 constexpr uint64_t kSyncBatch = 64;
+// Unsynced creations a writer lets pile up before it waits for the syncing thread.
+constexpr uint64_t kSyncBacklog = 4 * kSyncBatch;
 
 std::atomic<bool> journalEnabled{true};
 
@@ -182,6 +186,7 @@ void Say(std::vector<std::string>* log, const std::string& line) {
 InstallJournal::InstallJournal() = default;
 
 InstallJournal::~InstallJournal() {
+  stopSyncing();
   if (file_ != nullptr) CloseHandle(static_cast<HANDLE>(file_));
 }
 
@@ -243,14 +248,77 @@ bool InstallJournal::append(const Entry& entry, bool sync) {
                 " (error " + std::to_string(GetLastError()) + ")");
   }
   entries_.push_back(entry);
-  if (sync || ++unsynced_ >= kSyncBatch) {
-    if (!FlushFileBuffers(file)) {
-      return fail("Cannot write the installation journal in " + folder_.u8string() +
-                  " (error " + std::to_string(GetLastError()) + ")");
-    }
-    unsynced_ = 0;
+  // Written, the entry survives the program's end whatever happens; synced, the machine's.
+  const uint64_t count = written_.fetch_add(1) + 1;
+  if (sync) return syncLocked();
+  if (++unsynced_ < kSyncBatch) return true;
+  unsynced_ = 0;
+  requestSync();
+  std::unique_lock<std::mutex> lock(syncMutex_);
+  syncDone_.wait(lock, [&] { return syncFailed_ || count - synced_ < kSyncBacklog; });
+  if (syncFailed_) {
+    return fail("Cannot write the installation journal in " + folder_.u8string() +
+                " (it could not be synced)");
   }
   return true;
+}
+
+bool InstallJournal::syncLocked() {
+  const uint64_t count = written_.load();
+  if (!FlushFileBuffers(static_cast<HANDLE>(file_))) {
+    return fail("Cannot write the installation journal in " + folder_.u8string() +
+                " (error " + std::to_string(GetLastError()) + ")");
+  }
+  unsynced_ = 0;
+  std::lock_guard<std::mutex> lock(syncMutex_);
+  synced_ = std::max(synced_, count);
+  return !syncFailed_ || fail("Cannot write the installation journal in " + folder_.u8string() +
+                              " (it could not be synced)");
+}
+
+bool InstallJournal::sync() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!active_) return true;
+  return syncLocked();
+}
+
+void InstallJournal::requestSync() {
+  std::lock_guard<std::mutex> lock(syncMutex_);
+  if (!syncer_.joinable()) syncer_ = std::thread(&InstallJournal::syncLoop, this);
+  syncRequested_ = true;
+  syncWanted_.notify_one();
+}
+
+void InstallJournal::syncLoop() {
+  std::unique_lock<std::mutex> lock(syncMutex_);
+  for (;;) {
+    syncWanted_.wait(lock, [this] { return syncRequested_ || syncStopping_; });
+    if (syncStopping_) return;
+    syncRequested_ = false;
+    const uint64_t count = written_.load();
+    lock.unlock();
+    // The file stays open until this thread has been stopped.
+    const bool ok = FlushFileBuffers(static_cast<HANDLE>(file_)) != FALSE;
+    lock.lock();
+    if (ok) {
+      synced_ = std::max(synced_, count);
+    } else {
+      syncFailed_ = true;
+    }
+    syncDone_.notify_all();
+  }
+}
+
+void InstallJournal::stopSyncing() {
+  {
+    std::lock_guard<std::mutex> lock(syncMutex_);
+    syncStopping_ = true;
+    syncWanted_.notify_one();
+  }
+  if (syncer_.joinable()) syncer_.join();
+  std::lock_guard<std::mutex> lock(syncMutex_);
+  syncStopping_ = false;
+  syncRequested_ = false;
 }
 
 bool InstallJournal::noteParentTime(const fs::path& path) {
@@ -451,7 +519,7 @@ bool InstallJournal::linkCreating(const fs::path& link) {
   Entry entry;
   entry.kind = 'L';
   entry.path = link;
-  return append(entry, true);
+  return append(entry, false);
 }
 
 bool InstallJournal::registryValueWriting(const std::wstring& subKey, const std::wstring& name) {
@@ -471,10 +539,11 @@ bool InstallJournal::registryValueWriting(const std::wstring& subKey, const std:
   entry.subKey = subKey;
   entry.name = name;
   entry.present = ReadUserString(subKey, name, entry.value);
-  return append(entry, true);
+  return append(entry, false);
 }
 
 bool InstallJournal::finish() {
+  stopSyncing();
   if (file_ != nullptr) {
     CloseHandle(static_cast<HANDLE>(file_));
     file_ = nullptr;
@@ -500,6 +569,7 @@ bool InstallJournal::commit() {
 bool InstallJournal::rollBack() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!active_) return true;
+  stopSyncing();
   if (file_ != nullptr) {
     CloseHandle(static_cast<HANDLE>(file_));
     file_ = nullptr;

@@ -11,11 +11,14 @@
 // one wherever it was.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Archive/ChangeRecorder.h"
@@ -42,11 +45,14 @@ class InstallJournal : public archive::ChangeRecorder {
   std::wstring lastFailure() const override;
 
   // A link (shortcut) is about to be made at `link`, outside the target: an existing one is
-  // kept aside, missing folders are recorded. Thread-safe.
+  // kept aside (its entry synced before it moves), missing folders are recorded. Thread-safe.
   bool linkCreating(const std::filesystem::path& link);
   // A string value under HKEY_CURRENT_USER is about to be written: its old value (or its
   // absence, and the key's) is recorded.
   bool registryValueWriting(const std::wstring& subKey, const std::wstring& name);
+  // Every entry written so far reaches the disk before this returns true: called once after
+  // the links and values are recorded and before the first of them is made.
+  bool sync();
 
   // The installation completed: the kept files, the journal and the pointer go.
   bool commit();
@@ -88,6 +94,12 @@ class InstallJournal : public archive::ChangeRecorder {
   };
 
   bool append(const Entry& entry, bool sync);
+  bool syncLocked();
+  // Creations are synced by a thread of the journal's own, so that the workers unpacking do not
+  // wait for the disk while they hold the journal; they wait only when it falls far behind.
+  void requestSync();
+  void syncLoop();
+  void stopSyncing();
   bool noteParentTime(const std::filesystem::path& path);
   bool keepAside(const std::filesystem::path& path, char kind);
   bool fail(const std::string& message);
@@ -113,4 +125,14 @@ class InstallJournal : public archive::ChangeRecorder {
   uint64_t keptCount_ = 0;
   uint64_t unsynced_ = 0;
   std::string failure_;
+
+  std::mutex syncMutex_;  // the syncing thread's state; never taken before mutex_
+  std::condition_variable syncWanted_;
+  std::condition_variable syncDone_;
+  std::thread syncer_;
+  bool syncRequested_ = false;
+  bool syncStopping_ = false;
+  bool syncFailed_ = false;
+  std::atomic<uint64_t> written_{0};  // entries written to the file
+  uint64_t synced_ = 0;               // of those, the ones on the disk (under syncMutex_)
 };

@@ -245,17 +245,8 @@ std::string InstallSequence::Complete() {
   std::string startLink;
   std::string uninstallLink;
   InstallJournal* record = journal != nullptr && journal->active() ? journal.get() : nullptr;
-  // Each link and value is journalled before it is written, so that a failure or a crash
-  // takes it back too.
-  auto link = [record](const std::string& path) {
-    return record == nullptr || record->linkCreating(std::filesystem::u8path(path));
-  };
-  auto value = [record](const char* name, const std::string& text) -> std::string {
-    if (record != nullptr &&
-        !record->registryValueWriting(platform::ToWide(product::kRecordKey),
-                                      platform::ToWide(name))) {
-      return record->failure();
-    }
+  const std::string uninstaller = InDir(installDir, product::kUninstallerFileName);
+  auto write = [](const char* name, const std::string& text) -> std::string {
     if (!WriteRegistryValue(product::kRecordKeyPath, name, text)) {
       return std::string("Cannot write the installation record (registry value ") + name + ")";
     }
@@ -269,19 +260,36 @@ std::string InstallSequence::Complete() {
   };
   std::string failure;
 
+  // Each link and value is journalled before any is written, and the journal synced once, so
+  // that a failure or a crash takes them back too.
+  if (record != nullptr) {
+    std::vector<std::string> links;
+    if (settings.createDesktopIcon) links.push_back(DesktopShortcutPath());
+    links.push_back(StartMenuShortcutPath(product::kProductLinkName));
+    links.push_back(StartMenuShortcutPath(product::kUninstallLinkName));
+    for (const std::string& link : links) {
+      if (!record->linkCreating(std::filesystem::u8path(link))) return fail(record->failure());
+    }
+    std::vector<const char*> names = {product::kInstallDirValue, product::kStartMenuLinkValue};
+    if (settings.createDesktopIcon) names.push_back(product::kDesktopLinkValue);
+    for (const char* name : names) {
+      if (!record->registryValueWriting(platform::ToWide(product::kRecordKey),
+                                        platform::ToWide(name))) {
+        return fail(record->failure());
+      }
+    }
+    if (!record->sync()) return fail(record->failure());
+  }
+
   if (settings.createDesktopIcon) {
     PrintLine(kShortcutNeededLine);
-    if (!link(DesktopShortcutPath())) return fail(record->failure());
     CreateDesktopShortcut(exe, desktopLink);
-    failure = value(product::kDesktopLinkValue, desktopLink);
+    failure = write(product::kDesktopLinkValue, desktopLink);
     if (!failure.empty()) return fail(failure);
   } else {
     PrintLine(kNoShortcutLine);
   }
-  const std::string uninstaller = InDir(installDir, product::kUninstallerFileName);
-  if (!link(StartMenuShortcutPath(product::kProductLinkName))) return fail(record->failure());
   CreateStartMenuShortcut(exe, product::kProductLinkName, startLink);
-  if (!link(StartMenuShortcutPath(product::kUninstallLinkName))) return fail(record->failure());
   CreateStartMenuShortcut(uninstaller, product::kUninstallLinkName, uninstallLink);
   if (!desktopLink.empty()) LogStep("Shortcut " + desktopLink + " -> " + exe);
   LogStep("Shortcut " + startLink + " -> " + exe);
@@ -289,9 +297,9 @@ std::string InstallSequence::Complete() {
   PrintLine(std::string(kCreatedShortcutLine) + "Desktop:" + desktopLink);
   PrintLine(std::string(kCreatedShortcutLine) + "start:" + startLink);
   PrintLine(std::string(kCreatedShortcutLine) + "uninstall:" + uninstallLink);
-  failure = value(product::kInstallDirValue, installDir);
+  failure = write(product::kInstallDirValue, installDir);
   if (!failure.empty()) return fail(failure);
-  failure = value(product::kStartMenuLinkValue, startLink);
+  failure = write(product::kStartMenuLinkValue, startLink);
   if (!failure.empty()) return fail(failure);
   {
     // A window closed at the very end still stops the installation: an open question is

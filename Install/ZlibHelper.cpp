@@ -8,7 +8,6 @@
 #include "Archive/ChangeRecorder.h"
 #include "Framework/StdoutLine.h"
 #include "Archive/ArchiveFormat.h"
-#include "Archive/ArchiveInfo.h"
 #include "Archive/CodecLibrary.h"
 #include "Archive/FileSystem.h"
 #include "Archive/ParallelExtractor.h"
@@ -32,17 +31,20 @@ ZlibHelper::ZlibHelper(std::string archivePath, std::string outputDir)
   computeTotalSize();
 }
 
+ZlibHelper::~ZlibHelper() {
+  // The package before the library that opened it.
+  extractor.reset();
+  library.reset();
+}
+
 void ZlibHelper::computeTotalSize() {
   // UTF-8, as unzip reads it: in the ANSI code page of Windows a path outside ASCII named
   // another file here than there.
-  std::wstring path = platform::ToWide(archivePath);
-  // Its own library object: the module is unloaded again when the sum is known.
-  auto library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
-  auto info = std::make_unique<archive::ArchiveInfo>(*library, path, archive::ArchiveFormat::Zip);
-  totalSize = info->unpackedSize();
-  items = info->itemCount();
-  info.reset();
-  library.reset();
+  library = std::make_unique<archive::CodecLibrary>(kCodecLibraryName);
+  extractor = std::make_unique<archive::ParallelExtractor>(*library, archive::ArchiveFormat::Zip);
+  extractor->open(platform::ToWide(archivePath));
+  totalSize = extractor->unpackedSize();
+  items = extractor->itemCount();
 }
 
 namespace {
@@ -91,8 +93,7 @@ void ZlibHelper::unzip() {
     throw archive::ArchiveException("Not enough free space: " + sizeText(totalSize) + " needed, " +
                                     sizeText(available) + " free in " + outputDir);
   }
-  archive::CodecLibrary library(kCodecLibraryName);
-  archive::ParallelExtractor extractor(library, archive::ArchiveFormat::Zip);
+  archive::ParallelExtractor& extractor = *this->extractor;
   extractor.setProgressHandler([this](uint64_t completed) { onProgress(completed); });
   extractor.setFileHandler([this](const std::wstring& name) { onFileName(name); });
   std::unique_ptr<ItemTracker> tracker;

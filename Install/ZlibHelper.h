@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace archive {
 class ChangeRecorder;
+class CodecLibrary;
+class ParallelExtractor;
 }
 
 class ZlibHelper {
@@ -16,6 +19,7 @@ class ZlibHelper {
   // Opens the package once to learn its total unpacked size. Raises archive::ArchiveException
   // when the codec library cannot be loaded or the package cannot be opened or listed.
   ZlibHelper(std::string archivePath, std::string outputDir);
+  ~ZlibHelper();
 
   // Unpacks every item into outputDir, replacing existing files; raises on any failure.
   void unzip();
@@ -45,6 +49,11 @@ class ZlibHelper {
 
  private:
   void computeTotalSize();
+
+  // Loaded and opened by the constructor, used by unzip(): the library is loaded and the
+  // package's item list read once.
+  std::unique_ptr<archive::CodecLibrary> library;
+  std::unique_ptr<archive::ParallelExtractor> extractor;
 
   uint64_t totalSize = 0;
   uint32_t items = 0;

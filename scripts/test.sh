@@ -33,7 +33,7 @@ echo "=== fuzz: configure, build and run for 60 s"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 mkdir -p build/fuzz/corpus
-if ! build/fuzz/bin/ArchiveFuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2048 \
+if ! build/fuzz/bin/archive_fuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2048 \
     build/fuzz/corpus build/fuzz/fuzz-seeds >build/fuzz/fuzz.log 2>&1; then
   tail -n 60 build/fuzz/fuzz.log
   status=1
@@ -43,7 +43,7 @@ fi
 # The same for the uninstaller's list: random lists over a scratch installation with links to a
 # marker folder beside it.
 mkdir -p build/fuzz/uninstall-corpus
-if ! build/fuzz/bin/UninstallListFuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2048 \
+if ! build/fuzz/bin/uninstall_list_fuzzer -max_total_time=60 -timeout=30 -rss_limit_mb=2048 \
     build/fuzz/uninstall-corpus build/fuzz/uninstall-fuzz-seeds >build/fuzz/uninstall-fuzz.log 2>&1; then
   tail -n 60 build/fuzz/uninstall-fuzz.log
   status=1
@@ -86,7 +86,7 @@ else
   status=1
 fi
 # Extraction through the built 7z.dll, the package unpacker and the windowless install on their own.
-codec_lines=$(grep -aE 'Test +#[0-9]+: (ArchiveExtractTest|PackageUnpackerTest|WindowlessInstallTest)\.' \
+codec_lines=$(grep -aE 'Test +#[0-9]+: (ArchiveExtract|PackageUnpacker|WindowlessInstall)\.' \
   "$windows_log" || true)
 codec_total=$(grep -c . <<<"$codec_lines" || true)
 codec_passed=$(grep -c ' Passed ' <<<"$codec_lines" || true)

@@ -288,6 +288,10 @@ bool CustomInstalWndViewCtrl::AllowWindowClose() {
   return true;
 }
 
+void CustomInstalWndViewCtrl::JoinWorker() {
+  if (worker.joinable()) worker.join();
+}
+
 std::string CustomInstalWndViewCtrl::TakePendingFailure() {
   std::lock_guard<std::mutex> lock(failureMutex);
   std::string failure;

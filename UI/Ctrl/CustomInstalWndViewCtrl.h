@@ -54,6 +54,9 @@ class CustomInstalWndViewCtrl {
   // asked whether to stop it, and yes stops the unpacking, rolls back and ends the program.
   bool AllowWindowClose();
 
+  // Returns once the unpacking thread (if one ran) has ended.
+  void JoinWorker();
+
   CustomInstalWndView* mpCustomInstalWndView = nullptr;
   std::string alertText;
   std::string alertYesText;

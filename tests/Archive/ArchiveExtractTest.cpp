@@ -29,7 +29,7 @@ const std::vector<std::pair<std::string, std::string>> kPackageFiles = {
     {"bin/run.sh", "#!/bin/sh\necho run\n"},
 };
 
-class ArchiveExtractTest : public ScratchTest {
+class ArchiveExtract : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -78,7 +78,7 @@ class ArchiveExtractTest : public ScratchTest {
   std::unique_ptr<CodecLibrary> library_;
 };
 
-TEST_F(ArchiveExtractTest, ExtractsPackageWithHandlersSeeingBytesAndFileNames) {
+TEST_F(ArchiveExtract, ExtractsPackageWithHandlersSeeingBytesAndFileNames) {
   std::string zip = makePackage();
   uint64_t sum = 0;
   for (const auto& file : kPackageFiles) sum += file.second.size();
@@ -106,7 +106,7 @@ TEST_F(ArchiveExtractTest, ExtractsPackageWithHandlersSeeingBytesAndFileNames) {
                                            L"run.sh"}));
 }
 
-TEST_F(ArchiveExtractTest, ListsItemsAndRejectsAnIndexEqualToTheCount) {
+TEST_F(ArchiveExtract, ListsItemsAndRejectsAnIndexEqualToTheCount) {
   std::string zip = makeZip(ZipWriter().add("dir/", "").add("dir/a.txt", "aa").add("b.txt", "bbb"));
   ArchiveInfo info(*library_, ToWide(zip), ArchiveFormat::Zip);
   ASSERT_EQ(info.itemCount(), 3u);
@@ -127,7 +127,7 @@ TEST_F(ArchiveExtractTest, ListsItemsAndRejectsAnIndexEqualToTheCount) {
   EXPECT_EQ(listTree(at("out")), (std::set<std::string>{"b.txt"}));
 }
 
-TEST_F(ArchiveExtractTest, ReplacesAnExistingReadOnlyFile) {
+TEST_F(ArchiveExtract, ReplacesAnExistingReadOnlyFile) {
   std::string zip = makeZip(ZipWriter().add("a.txt", "new"));
   writeFile(at("out/a.txt"), "old, longer");
   ASSERT_TRUE(SetFileAttributesW(ToWide(at("out/a.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -136,7 +136,7 @@ TEST_F(ArchiveExtractTest, ReplacesAnExistingReadOnlyFile) {
   EXPECT_EQ(GetFileAttributesW(ToWide(at("out/a.txt")).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 }
 
-TEST_F(ArchiveExtractTest, ItemFailuresCarryTheItemMessageAndTheSignedCode) {
+TEST_F(ArchiveExtract, ItemFailuresCarryTheItemMessageAndTheSignedCode) {
   fs::create_directories(pathOf(at("out/a.txt/inside")));
   std::string zip = makeZip(ZipWriter().add("a.txt", "x"), "dir.zip");
   EXPECT_EQ(extractionError(zip, at("out")),
@@ -149,7 +149,7 @@ TEST_F(ArchiveExtractTest, ItemFailuresCarryTheItemMessageAndTheSignedCode) {
   EXPECT_EQ(readFile(at("crc/good.txt")), "fine");
 }
 
-TEST_F(ArchiveExtractTest, OpeningFailuresNameTheArchive) {
+TEST_F(ArchiveExtract, OpeningFailuresNameTheArchive) {
   std::string missing = at(u8"missing Łódź.zip");
   try {
     ArchiveInfo(*library_, ToWide(missing), ArchiveFormat::Zip);
@@ -165,7 +165,7 @@ TEST_F(ArchiveExtractTest, OpeningFailuresNameTheArchive) {
   EXPECT_FALSE(fs::exists(pathOf(at("out"))));
 }
 
-TEST_F(ArchiveExtractTest, TruncatedPackageRaises) {
+TEST_F(ArchiveExtract, TruncatedPackageRaises) {
   std::string zip = makePackage();
   std::string bytes = readFile(zip);
   for (size_t keep : {bytes.size() / 2, bytes.size() - 30}) {
@@ -178,7 +178,7 @@ TEST_F(ArchiveExtractTest, TruncatedPackageRaises) {
   }
 }
 
-TEST_F(ArchiveExtractTest, MissingCodecLibraryRaisesWithTheModuleNotFoundCode) {
+TEST_F(ArchiveExtract, MissingCodecLibraryRaisesWithTheModuleNotFoundCode) {
   try {
     CodecLibrary missing(L"no-such-codec-library.dll");
     FAIL() << "no exception";
@@ -187,7 +187,7 @@ TEST_F(ArchiveExtractTest, MissingCodecLibraryRaisesWithTheModuleNotFoundCode) {
   }
 }
 
-TEST_F(ArchiveExtractTest, NeverWritesOutsideTheOutputFolder) {
+TEST_F(ArchiveExtract, NeverWritesOutsideTheOutputFolder) {
   // Written byte for byte: archivers normalise such names away.
   const std::string outside = at("outside.txt");
   const std::vector<std::string> hostile = {
@@ -206,7 +206,7 @@ TEST_F(ArchiveExtractTest, NeverWritesOutsideTheOutputFolder) {
   }
 }
 
-TEST_F(ArchiveExtractTest, ItemWithoutPathIsNamedAfterTheArchive) {
+TEST_F(ArchiveExtract, ItemWithoutPathIsNamedAfterTheArchive) {
   writeFile(at("data.gz"), gzipWithoutNameOrTime("gzip payload"));
   ArchiveExtractor extractor(*library_, ArchiveFormat::GZip);
   extractor.extract(ToWide(at("data.gz")), ToWide(at("out")));
@@ -223,7 +223,7 @@ struct Opener : ArchiveOpener {
   using ArchiveOpener::openInArchive;
 };
 
-TEST_F(ArchiveExtractTest, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttributes) {
+TEST_F(ArchiveExtract, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttributes) {
   ZipWriter writer;
   writer.add({"ro.txt", "x", false, 0444});
   std::string zip = makeZip(writer);
@@ -254,7 +254,7 @@ TEST_F(ArchiveExtractTest, ItemsInTestOrSkipModeGetNoStreamAndKeepTheirAttribute
   EXPECT_EQ(callback->SetOperationResult(kOK), E_FAIL);  // once failed, always failed
 }
 
-TEST_F(ArchiveExtractTest, EncryptedItemsNeedThePassword) {
+TEST_F(ArchiveExtract, EncryptedItemsNeedThePassword) {
   writeFile(at("src/secret.txt"), "hidden");
   ASSERT_TRUE(run(sevenZip("a -tzip -pletmein \"" + at("locked.zip") + "\" \"" + at("src/secret.txt") + "\"")));
 

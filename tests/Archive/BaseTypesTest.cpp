@@ -36,7 +36,7 @@ std::string messageOf(Call call) {
   return "(nothing raised)";
 }
 
-TEST(PropVariantTest, KindsAndUnsignedConversions) {
+TEST(PropVariant, KindsAndUnsignedConversions) {
   struct Case {
     VARTYPE type;
     PropKind kind;
@@ -68,7 +68,7 @@ TEST(PropVariantTest, KindsAndUnsignedConversions) {
   EXPECT_EQ(messageOf([] { PropVariant(true).asString(); }), "PropVariant is not a string");
 }
 
-TEST(PropVariantTest, ValuesStringsAndMoves) {
+TEST(PropVariant, ValuesStringsAndMoves) {
   PropVariant flag(true);
   EXPECT_EQ(flag.vt, VT_BOOL);
   EXPECT_EQ(flag.boolVal, -1);
@@ -102,7 +102,7 @@ TEST(PropVariantTest, ValuesStringsAndMoves) {
   EXPECT_EQ(nullString.asString(), L"");
 }
 
-TEST(OleStringTest, LayoutMatchesTheCodecLibrary) {
+TEST(OleString, LayoutMatchesTheCodecLibrary) {
   BSTR text = SysAllocStringLen(L"abc", 3);
   ASSERT_NE(text, nullptr);
   uint32_t prefix;
@@ -121,12 +121,12 @@ TEST(OleStringTest, LayoutMatchesTheCodecLibrary) {
   SysFreeString(nullptr);
 }
 
-TEST(ArchiveExceptionTest, WideMessagesKeepTheLowByteOfEachUnit) {
+TEST(ArchiveException, WideMessagesKeepTheLowByteOfEachUnit) {
   EXPECT_STREQ(ArchiveException(std::string("plain")).what(), "plain");
   EXPECT_EQ(std::string(ArchiveException(std::wstring(L"\u0141\u00e9x\u4e41")).what()), "A\xe9x\x41");
 }
 
-TEST(ArchiveFormatTest, ClassIdentifiersFollowTheCodecPattern) {
+TEST(ArchiveFormat, ClassIdentifiersFollowTheCodecPattern) {
   GUID zip = ArchiveFormat::Zip.classId();
   EXPECT_EQ(zip.Data1, 0x23170F69u);
   EXPECT_EQ(zip.Data2, 0x40C1);
@@ -142,7 +142,7 @@ HRESULT query(T* object, const GUID& iid, void** result) {
   return object->QueryInterface(iid, result);
 }
 
-class CallbackTest : public ScratchTest {
+class ArchiveCallbacks : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -163,7 +163,7 @@ class CallbackTest : public ScratchTest {
   std::unique_ptr<ArchiveExtractor> handler_;
 };
 
-TEST_F(CallbackTest, ReferenceCountsAndInterfaceAnswers) {
+TEST_F(ArchiveCallbacks, ReferenceCountsAndInterfaceAnswers) {
   auto* stream = new COutFileStream;
   EXPECT_EQ(stream->AddRef(), 1u);
   void* view = nullptr;
@@ -202,7 +202,7 @@ TEST_F(CallbackTest, ReferenceCountsAndInterfaceAnswers) {
   EXPECT_EQ(query(open.get(), IID_IArchiveOpenCallback, &view), E_NOINTERFACE);
 }
 
-TEST_F(CallbackTest, OpenCallbackDescribesTheArchiveAndFindsVolumes) {
+TEST_F(ArchiveCallbacks, OpenCallbackDescribesTheArchiveAndFindsVolumes) {
   writeFile(at("pkg.zip"), "12345");
   writeFile(at("pkg.z01"), "volume");
   fs::create_directories(pathOf(at("pkg.z02")));
@@ -238,7 +238,7 @@ TEST_F(CallbackTest, OpenCallbackDescribesTheArchiveAndFindsVolumes) {
   EXPECT_EQ(open->GetStream(nullptr, &volume), S_FALSE);
 }
 
-TEST_F(CallbackTest, PasswordsComeFromTheHandlerOrItsSlot) {
+TEST_F(ArchiveCallbacks, PasswordsComeFromTheHandlerOrItsSlot) {
   writeFile(at("pkg.zip"), "x");
   auto open = CodecPtr<OpenCallback>::share(new OpenCallback(*handler_, ToWide(at("pkg.zip"))));
   auto extract = CodecPtr<ExtractCallback>::share(new ExtractCallback(*handler_, nullptr, L"", L""));

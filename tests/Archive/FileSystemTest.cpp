@@ -10,7 +10,7 @@ using namespace testing_support;
 
 namespace {
 
-TEST(PathPrefixTest, RootServerAndStreamPositions) {
+TEST(PathPrefix, RootServerAndStreamPositions) {
   struct Case {
     const wchar_t* path;
     int root;
@@ -48,16 +48,16 @@ TEST(PathPrefixTest, RootServerAndStreamPositions) {
   EXPECT_FALSE(isDriveRoot(L"C:"));
 }
 
-TEST(PathPrefixTest, PlatformErrorsBecomeHresults) {
+TEST(PathPrefix, PlatformErrorsBecomeHresults) {
   EXPECT_EQ(hresultFromError(0), E_FAIL);
   EXPECT_EQ(hresultFromError(ERROR_ACCESS_DENIED), static_cast<HRESULT>(0x80070005));
   EXPECT_EQ(hresultFromError(0x12345), static_cast<HRESULT>(0x80072345));
   EXPECT_EQ(hresultFromError(static_cast<DWORD>(E_ABORT)), E_ABORT);
 }
 
-class FileSystemTest : public ScratchTest {};
+class FileSystem : public ScratchTest {};
 
-TEST_F(FileSystemTest, CreateDirectoryTreeMakesMissingParentsOnly) {
+TEST_F(FileSystem, CreateDirectoryTreeMakesMissingParentsOnly) {
   EXPECT_TRUE(createDirectoryTree(ToWide(at("a/b/c/"))));
   EXPECT_TRUE(fs::is_directory(pathOf(at("a/b/c"))));
   EXPECT_TRUE(createDirectoryTree(ToWide(at("a/b/c"))));  // already there
@@ -74,7 +74,7 @@ TEST_F(FileSystemTest, CreateDirectoryTreeMakesMissingParentsOnly) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 }
 
-TEST_F(FileSystemTest, DeleteFileForceRemovesReadOnlyFilesButNotDirectories) {
+TEST_F(FileSystem, DeleteFileForceRemovesReadOnlyFilesButNotDirectories) {
   writeFile(at("locked"), "x");
   ASSERT_TRUE(SetFileAttributesW(ToWide(at("locked")).c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(DeleteFileW(ToWide(at("locked")).c_str()));
@@ -87,7 +87,7 @@ TEST_F(FileSystemTest, DeleteFileForceRemovesReadOnlyFilesButNotDirectories) {
   EXPECT_TRUE(fs::is_directory(pathOf(at("dir"))));
 }
 
-TEST_F(FileSystemTest, FindDescribesFilesAndDirectories) {
+TEST_F(FileSystem, FindDescribesFilesAndDirectories) {
   writeFile(at("dir/data.bin"), std::string(1234, 'd'));
   FileFindInfo info;
   ASSERT_TRUE(info.find(ToWide(at("dir/data.bin"))));
@@ -106,7 +106,7 @@ TEST_F(FileSystemTest, FindDescribesFilesAndDirectories) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
-TEST_F(FileSystemTest, InputStreamReadsAtMostFourMebibytesPerCall) {
+TEST_F(FileSystem, InputStreamReadsAtMostFourMebibytesPerCall) {
   const std::string data = noise(10u << 20, 3);
   writeFile(at("in.bin"), data);
   auto stream = CodecPtr<CInFileStream>::share(new CInFileStream);
@@ -138,7 +138,7 @@ TEST_F(FileSystemTest, InputStreamReadsAtMostFourMebibytesPerCall) {
   EXPECT_FALSE(CodecPtr<CInFileStream>::share(new CInFileStream)->open(ToWide(at("missing"))));
 }
 
-TEST_F(FileSystemTest, OutputStreamWritesEverythingAndResizesInPlace) {
+TEST_F(FileSystem, OutputStreamWritesEverythingAndResizesInPlace) {
   const std::string data = noise(10u << 20, 5);
   auto stream = CodecPtr<COutFileStream>::share(new COutFileStream);
   ASSERT_TRUE(stream->open(ToWide(at("out.bin")), CREATE_ALWAYS));
@@ -160,7 +160,7 @@ TEST_F(FileSystemTest, OutputStreamWritesEverythingAndResizesInPlace) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
-TEST_F(FileSystemTest, ArchiveFileEntryDescribesTheArchiveOrRaises) {
+TEST_F(FileSystem, ArchiveFileEntryDescribesTheArchiveOrRaises) {
   writeFile(at("pkg.zip"), "12345");
   ArchiveFileEntry entry(ToWide(at("pkg.zip")));
   EXPECT_EQ(entry.name(), L"pkg.zip");

@@ -75,7 +75,7 @@ int64_t nowNanoseconds() {
              .count() - 2000000000LL;  // file times may trail the clock a little
 }
 
-class ParallelExtractTest : public ScratchTest {
+class ParallelExtract : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -163,19 +163,19 @@ class ParallelExtractTest : public ScratchTest {
   std::unique_ptr<CodecLibrary> library_;
 };
 
-TEST_F(ParallelExtractTest, ProductPackageUnpacksAs7zDoes) {
+TEST_F(ParallelExtract, ProductPackageUnpacksAs7zDoes) {
   const std::string package = std::string(std::getenv("ZAZA_STAGE_DIR")) + "/Resources/Zaza Zivezuva.zip";
   // The package is made by the Qt build; the ThreadSanitizer build has the archive layer only.
   if (!fs::exists(pathOf(package))) GTEST_SKIP() << "no product package in this build";
   for (unsigned workers : {1u, 2u, 4u}) expectSameTreeAs7z(package, workers);
 }
 
-TEST_F(ParallelExtractTest, PackageWithOneHugeItemUnpacksAs7zDoes) {
+TEST_F(ParallelExtract, PackageWithOneHugeItemUnpacksAs7zDoes) {
   const std::string zip = makeHugeItemPackage();
   for (unsigned workers : {1u, 2u, 4u}) expectSameTreeAs7z(zip, workers);
 }
 
-TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHugeItem) {
+TEST_F(ParallelExtract, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHugeItem) {
   const std::string zip = makeHugeItemPackage();
   const uint64_t total = ArchiveInfo(*library_, ToWide(zip), ArchiveFormat::Zip).unpackedSize();
   std::multiset<std::wstring> expectedNames;
@@ -230,7 +230,7 @@ TEST_F(ParallelExtractTest, ProgressIsMonotonicAndEndsAtTheTotalAlsoInsideTheHug
             10);
 }
 
-TEST_F(ParallelExtractTest, WorkerCountFollowsSizeAndItems) {
+TEST_F(ParallelExtract, WorkerCountFollowsSizeAndItems) {
   ParallelExtractor extractor(*library_, ArchiveFormat::Zip);
   // Small: one worker whatever the cores.
   std::string small = makeZip(ZipWriter().add("a.txt", "a").add("b.txt", "b").add("c.txt", "c"), "small.zip");
@@ -242,13 +242,38 @@ TEST_F(ParallelExtractTest, WorkerCountFollowsSizeAndItems) {
   EXPECT_EQ(extractor.lastWorkers(), 3u);
   EXPECT_EQ(listTree(at("small4")), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
 
-  // Largest first, to the least loaded worker; each worker's list in index order.
-  auto lists = ParallelExtractor::partition({{0, 10}, {1, 100}, {2, 60}, {3, 50}, {4, 0}, {5, 0}}, 2);
-  // 1 (100) -> A, 2 (60) -> B, 3 (50) -> B, 0 (10) -> A, then the empty ones to the shorter list.
-  EXPECT_EQ(lists, (std::vector<std::vector<uint32_t>>{{0, 1, 4}, {2, 3, 5}}));
+  // The runs workers take: one run in index order for one worker; for more, each item of at
+  // least a run's size alone, largest first, then the rest in index order, a run closed once it
+  // holds a run's bytes or its most items.
+  const uint64_t run = ParallelExtractor::kSmallestRun;
+  using Runs = std::vector<std::vector<uint32_t>>;
+  struct Case {
+    const char* what;
+    std::vector<ParallelExtractor::Item> items;
+    unsigned workers;
+    Runs expected;
+  };
+  std::vector<ParallelExtractor::Item> many;
+  for (uint32_t index = 0; index < ParallelExtractor::kRunItems + 2; ++index) many.push_back({index, 0});
+  Runs manyRuns(2);
+  for (uint32_t index = 0; index < ParallelExtractor::kRunItems + 2; ++index) {
+    manyRuns[index < ParallelExtractor::kRunItems ? 0 : 1].push_back(index);
+  }
+  const std::vector<Case> cases = {
+      {"one worker", {{2, 5 * run}, {0, 10}, {1, 3 * run}}, 1, {{0, 1, 2}}},
+      {"large alone, largest first", {{0, 10}, {1, 3 * run}, {2, 10}, {3, 5 * run}, {4, 0}}, 2,
+       {{3}, {1}, {0, 2, 4}}},
+      {"small ones by bytes", {{0, run / 2}, {1, run / 2}, {2, run / 2}, {3, 1}}, 2, {{0, 1}, {2, 3}}},
+      {"many empty files", many, 2, manyRuns},
+      {"nothing", {}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ParallelExtractor::runs(c.items, c.workers), c.expected);
+  }
 }
 
-TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailureTold) {
+TEST_F(ParallelExtract, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailureTold) {
   ZipWriter writer;
   for (int i = 0; i < 24; ++i) {
     writer.add({"item" + std::to_string(i) + ".bin", noise(256u << 10, static_cast<uint32_t>(i)), i == 11});
@@ -275,7 +300,7 @@ TEST_F(ParallelExtractTest, DamagedItemInTheMiddleStopsAllWorkersAndIsTheFailure
   }
 }
 
-TEST_F(ParallelExtractTest, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheirLastItems) {
+TEST_F(ParallelExtract, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheirLastItems) {
   // Worker lists are 0,4,8,... / 1,5,9,... and so on (equal sizes): item 0 fails at once; the
   // other workers see the stop at their next item at the latest.
   ZipWriter writer;
@@ -289,7 +314,7 @@ TEST_F(ParallelExtractTest, FailureOfTheFirstItemStopsTheOtherWorkersBeforeTheir
 }
 
 // Items that must not reach past the output folder or change what the extraction did not make.
-TEST_F(ParallelExtractTest, NeverWritesThroughALinkInsideTheOutputFolder) {
+TEST_F(ParallelExtract, NeverWritesThroughALinkInsideTheOutputFolder) {
   const std::string outside = at("outside");
   writeFile(outside + "/keep.txt", "outside file");
   fs::permissions(pathOf(outside), fs::perms(0755));
@@ -336,7 +361,7 @@ TEST_F(ParallelExtractTest, NeverWritesThroughALinkInsideTheOutputFolder) {
   }
 }
 
-TEST_F(ParallelExtractTest, FolderItemsChangeTheModeOnlyOfFoldersTheExtractionMade) {
+TEST_F(ParallelExtract, FolderItemsChangeTheModeOnlyOfFoldersTheExtractionMade) {
   const std::string out = at("out");
   fs::create_directories(pathOf(out + "/existing"));
   fs::permissions(pathOf(out), fs::perms(0750));
@@ -394,7 +419,7 @@ class Recorder : public ChangeRecorder {
   std::mutex mutex_;
 };
 
-TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExists) {
+TEST_F(ParallelExtract, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExists) {
   const std::string zip = makeHugeItemPackage();
   const std::string out = at("new/out");
   for (unsigned workers : {1u, 4u}) {
@@ -421,7 +446,7 @@ TEST_F(ParallelExtractTest, EveryMadeFolderAndFileIsToldToTheRecorderBeforeItExi
   EXPECT_EQ(readFile(at("new/out/run.sh.kept")), "#!/bin/sh\n");
 }
 
-TEST_F(ParallelExtractTest, CancelStopsEveryWorker) {
+TEST_F(ParallelExtract, CancelStopsEveryWorker) {
   ZipWriter writer;
   for (int i = 0; i < 200; ++i) writer.add("f" + std::to_string(i), noise(16u << 10, static_cast<uint32_t>(i)));
   const std::string zip = makeZip(writer, "many.zip");
@@ -446,7 +471,7 @@ TEST_F(ParallelExtractTest, CancelStopsEveryWorker) {
   }
 }
 
-TEST_F(ParallelExtractTest, ItemThatUnpacksToMoreThanItDeclaresIsStopped) {
+TEST_F(ParallelExtract, ItemThatUnpacksToMoreThanItDeclaresIsStopped) {
   // 8 MiB of zeros deflated by zip, then both headers made to declare 1000 bytes.
   writeFile(at("src/bomb.bin"), std::string(8u << 20, '\0'));
   ASSERT_TRUE(run("cd \"" + at("src") + "\" && zip -q -9 \"" + at("bomb.zip") + "\" bomb.bin"));

@@ -17,9 +17,9 @@ using testsupport::ModeOf;
 
 namespace {
 
-class UnixPlatformTest : public ScratchTest {};
+class UnixPlatform : public ScratchTest {};
 
-TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
+TEST_F(UnixPlatform, ExtractedItemsKeepTheirModes) {
   ZipWriter zip;
   zip.add({"bin/", "", false, 0755}).add({"bin/tool", "#!/bin/sh\n", false, 0755}).add({"notes", "n", false, 0640});
   writeFile(at("modes.zip"), zip.bytes());
@@ -30,7 +30,7 @@ TEST_F(UnixPlatformTest, ExtractedItemsKeepTheirModes) {
   EXPECT_EQ(::access(at("out/bin/tool").c_str(), X_OK), 0);
 }
 
-TEST_F(UnixPlatformTest, AlternateStreamsAreNotImplemented) {
+TEST_F(UnixPlatform, AlternateStreamsAreNotImplemented) {
   writeFile(at("file"), "x");
   FileFindInfo info;
   EXPECT_FALSE(info.find(ToWide(at("file:stream"))));
@@ -42,7 +42,7 @@ TEST_F(UnixPlatformTest, AlternateStreamsAreNotImplemented) {
   EXPECT_EQ(info.name, L"a:b.txt");
 }
 
-TEST_F(UnixPlatformTest, LibrariesComeFromTheProgramFolderNotTheCurrentOne) {
+TEST_F(UnixPlatform, LibrariesComeFromTheProgramFolderNotTheCurrentOne) {
   char here[4096];
   ASSERT_NE(::getcwd(here, sizeof here), nullptr);
   // A library planted in the current folder is not loaded; the program's own is.

@@ -55,14 +55,14 @@ TEST(HookTable, HookRegisteredWhileRunningRunsInTheSamePass) {
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
 }
 
-class SearchPathTest : public ::testing::Test {
+class SearchPath : public ::testing::Test {
  protected:
   void SetUp() override { ClearSearchPaths(); }
   void TearDown() override { ClearSearchPaths(); }
   TempDir dir;
 };
 
-TEST_F(SearchPathTest, DuplicatePrefixIsRefusedAndFirstPositionWins) {
+TEST_F(SearchPath, DuplicatePrefixIsRefusedAndFirstPositionWins) {
   EXPECT_TRUE(AddSearchPath("a/"));
   EXPECT_TRUE(AddSearchPath("b/"));
   EXPECT_FALSE(AddSearchPath("a/"));
@@ -70,7 +70,7 @@ TEST_F(SearchPathTest, DuplicatePrefixIsRefusedAndFirstPositionWins) {
   EXPECT_EQ(*SearchPaths, (SearchPathList{"a/", "b/", "A/"}));
 }
 
-TEST_F(SearchPathTest, FindFileGluesPrefixesWithoutSeparatorAndTakesTheFirstReadable) {
+TEST_F(SearchPath, FindFileGluesPrefixesWithoutSeparatorAndTakesTheFirstReadable) {
   testsupport::WriteFile(dir.path() / "second" / "X.qml", "");
   std::filesystem::create_directories(dir.path() / "second");
   testsupport::WriteFile(dir.path() / "second" / "X.qml", "two");
@@ -84,7 +84,7 @@ TEST_F(SearchPathTest, FindFileGluesPrefixesWithoutSeparatorAndTakesTheFirstRead
   EXPECT_EQ(FindFile("Y.qml"), "");
 }
 
-TEST_F(SearchPathTest, FindFileOverAnEmptyListIsEmpty) { EXPECT_EQ(FindFile("X.qml"), ""); }
+TEST_F(SearchPath, FindFileOverAnEmptyListIsEmpty) { EXPECT_EQ(FindFile("X.qml"), ""); }
 
 TEST(EnvString, UnsetIsEmptyAndValuesAreCopiedUnchanged) {
   EXPECT_EQ(GetEnvString("ZAZA_SURELY_UNSET_VARIABLE"), "");
@@ -93,7 +93,7 @@ TEST(EnvString, UnsetIsEmptyAndValuesAreCopiedUnchanged) {
 }
 
 // The process entry, seen from outside through a program built on the frame.
-class EntryTest : public ::testing::Test {
+class ProcessEntry : public ::testing::Test {
  protected:
   // `override` null leaves DAZI_ZAR_ADOR unset.
   std::string Run(const char* override, bool withMain, int& status) {
@@ -106,7 +106,7 @@ class EntryTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(EntryTest, HooksRunInOrderAroundTheMainFunction) {
+TEST_F(ProcessEntry, HooksRunInOrderAroundTheMainFunction) {
   int status = 0;
   std::string out = Run(nullptr, true, status);
   EXPECT_EQ(status, 7);
@@ -122,7 +122,7 @@ TEST_F(EntryTest, HooksRunInOrderAroundTheMainFunction) {
             "exit late\n");
 }
 
-TEST_F(EntryTest, OverridePrefixComesFirstAndIsGluedUnchanged) {
+TEST_F(ProcessEntry, OverridePrefixComesFirstAndIsGluedUnchanged) {
   testsupport::WriteFile(dir.path() / "devprobe.txt", "x");
   int status = 0;
   std::string prefix = dir.path().string() + "/dev";
@@ -133,7 +133,7 @@ TEST_F(EntryTest, OverridePrefixComesFirstAndIsGluedUnchanged) {
       << out;
 }
 
-TEST_F(EntryTest, MissingMainFunctionEndsWithAClearLineAndNonZeroStatus) {
+TEST_F(ProcessEntry, MissingMainFunctionEndsWithAClearLineAndNonZeroStatus) {
   int status = 0;
   std::string out = Run(nullptr, false, status);
   EXPECT_EQ(status, kNoMainFunctionStatus);

@@ -26,7 +26,7 @@ class Recorder : public archive::ChangeRecorder {
   std::wstring lastFailure() const override { return L""; }
 };
 
-class PackageUnpackerTest : public ScratchTest {
+class PackageUnpacker : public ScratchTest {
  protected:
   std::string makeZip(const ZipWriter& writer, const std::string& name) {
     std::string zip = at(name);
@@ -35,7 +35,7 @@ class PackageUnpackerTest : public ScratchTest {
   }
 };
 
-TEST_F(PackageUnpackerTest, UnpacksIntoFoldersNamedOutsideAsciiAndEndsAtExactlyOne) {
+TEST_F(PackageUnpacker, UnpacksIntoFoldersNamedOutsideAsciiAndEndsAtExactlyOne) {
   // Both paths are UTF-8, as the install sequence hands them over; the package's own folder is
   // named outside ASCII too.
   ZipWriter writer;
@@ -64,7 +64,7 @@ TEST_F(PackageUnpackerTest, UnpacksIntoFoldersNamedOutsideAsciiAndEndsAtExactlyO
                                              "empty.txt"}));
 }
 
-TEST_F(PackageUnpackerTest, ReplacesExistingFilesAndRunsWithoutListeners) {
+TEST_F(PackageUnpacker, ReplacesExistingFilesAndRunsWithoutListeners) {
   std::string zip = makeZip(ZipWriter().add("a.txt", "new").add("sub/b.txt", "b"), "package.zip");
   writeFile(at("out/a.txt"), "old, and longer than the new one");
   ASSERT_TRUE(SetFileAttributesW(ToWide(at("out/a.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -75,7 +75,7 @@ TEST_F(PackageUnpackerTest, ReplacesExistingFilesAndRunsWithoutListeners) {
   EXPECT_EQ(readFile(at("out/sub/b.txt")), "b");
 }
 
-TEST_F(PackageUnpackerTest, PackageOfEmptyItemsNeverReportsTheEnd) {
+TEST_F(PackageUnpacker, PackageOfEmptyItemsNeverReportsTheEnd) {
   std::string zip = makeZip(ZipWriter().add("dir/", "").add("empty.txt", ""), "empty.zip");
   ZlibHelper unpacker(zip, at("out"));
   EXPECT_EQ(unpacker.total(), 0u);
@@ -86,7 +86,7 @@ TEST_F(PackageUnpackerTest, PackageOfEmptyItemsNeverReportsTheEnd) {
   for (double ratio : ratios) EXPECT_FALSE(ratio == 1.0) << ratio;
 }
 
-TEST_F(PackageUnpackerTest, MissingOrForeignPackageFailsAtConstruction) {
+TEST_F(PackageUnpacker, MissingOrForeignPackageFailsAtConstruction) {
   struct Case {
     std::string file;
     const char* content;  // null: no file
@@ -109,7 +109,7 @@ TEST_F(PackageUnpackerTest, MissingOrForeignPackageFailsAtConstruction) {
   }
 }
 
-TEST_F(PackageUnpackerTest, DamagedItemRaisesAfterTheGoodOnesAndNeverReachesOne) {
+TEST_F(PackageUnpacker, DamagedItemRaisesAfterTheGoodOnesAndNeverReachesOne) {
   ZipWriter writer;
   writer.add("good.txt", "fine").add({"bad.txt", "damaged", /*corruptCrc=*/true});
   std::string zip = makeZip(writer, "damaged.zip");
@@ -127,7 +127,7 @@ TEST_F(PackageUnpackerTest, DamagedItemRaisesAfterTheGoodOnesAndNeverReachesOne)
   EXPECT_EQ(unpacker.currentItem(), "bad.txt");
 }
 
-TEST_F(PackageUnpackerTest, FailureNamesTheDamagedItemNotTheLastFileAnotherWorkerBegan) {
+TEST_F(PackageUnpacker, FailureNamesTheDamagedItemNotTheLastFileAnotherWorkerBegan) {
   // Large enough for every core to unpack a share; the damaged item sits early in one share
   // while the others go on beginning files until they see the stop.
   ZipWriter writer;

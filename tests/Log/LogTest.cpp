@@ -26,15 +26,15 @@ std::string TodaysLogName() {
   return name;
 }
 
-class LogTest : public ::testing::Test {
+class LogFile : public ::testing::Test {
  protected:
-  LogTest() : cwd(dir.path()) {}
+  LogFile() : cwd(dir.path()) {}
   std::string LogContent() { return ReadFile(dir.path() / "Logs" / TodaysLogName()); }
   TempDir dir;
   testsupport::ScopedCurrentDir cwd;
 };
 
-TEST_F(LogTest, DailyFileWithoutExtensionExistsAfterStartAndAppends) {
+TEST_F(LogFile, DailyFileWithoutExtensionExistsAfterStartAndAppends) {
   fs::create_directory(dir.path() / "Logs");
   testsupport::WriteFile(dir.path() / "Logs" / TodaysLogName(), "earlier\r\n");
   InitLogging();
@@ -45,7 +45,7 @@ TEST_F(LogTest, DailyFileWithoutExtensionExistsAfterStartAndAppends) {
   EXPECT_NE(content.find("later"), std::string::npos);
 }
 
-TEST_F(LogTest, RecordsFollowThePatternWithLevelLettersAndPrefixFromWarningUp) {
+TEST_F(LogFile, RecordsFollowThePatternWithLevelLettersAndPrefixFromWarningUp) {
   InitLogging();
   ProcessLogger()->set_level(spdlog::level::debug);
   LogLine(kLogTrace, "A\\Trace", 1) << "dropped at debug level";
@@ -65,7 +65,7 @@ TEST_F(LogTest, RecordsFollowThePatternWithLevelLettersAndPrefixFromWarningUp) {
   EXPECT_TRUE(std::regex_match(content, std::regex(expected))) << content;
 }
 
-TEST_F(LogTest, WarningTextIsCutAtTheFormatBuffer) {
+TEST_F(LogFile, WarningTextIsCutAtTheFormatBuffer) {
   InitLogging();
   std::string huge(kLogFormatBufferSize + 100, 'x');
   LogLine(kLogWarning, "F", 1) << huge;
@@ -76,14 +76,14 @@ TEST_F(LogTest, WarningTextIsCutAtTheFormatBuffer) {
   EXPECT_EQ(content.size() - body - 2, kLogFormatBufferSize - 1);
 }
 
-TEST_F(LogTest, DirectoryWithMissingParentIsReported) {
+TEST_F(LogFile, DirectoryWithMissingParentIsReported) {
   testing::internal::CaptureStdout();
   AddDailyFileSink("no/such/log");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Log initialization failed: can't create dir:no/such\n");
 }
 
-TEST_F(LogTest, UncreatableDirectoryIsReportedAndNothingIsLogged) {
+TEST_F(LogFile, UncreatableDirectoryIsReportedAndNothingIsLogged) {
   testsupport::WriteFile(dir.path() / "Logs", "a file where the folder should be");
   testing::internal::CaptureStdout();
   InitLogging();
@@ -93,7 +93,7 @@ TEST_F(LogTest, UncreatableDirectoryIsReportedAndNothingIsLogged) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "Logs"));
 }
 
-TEST_F(LogTest, UnopenableFileLeavesStartUpWithoutAFileSink) {
+TEST_F(LogFile, UnopenableFileLeavesStartUpWithoutAFileSink) {
   // A folder where the day's file should be: it cannot be opened, whoever runs the test.
   fs::create_directories(dir.path() / "Logs" / TodaysLogName());
   testing::internal::CaptureStdout();
@@ -105,7 +105,7 @@ TEST_F(LogTest, UnopenableFileLeavesStartUpWithoutAFileSink) {
   EXPECT_TRUE(ProcessLogger()->sinks().empty());
 }
 
-TEST(LogPrintfTest, EmptyOrNullFormatWritesNothing) {
+TEST(LogPrintf, EmptyOrNullFormatWritesNothing) {
   TempDir dir;
   testsupport::ScopedCurrentDir cwd(dir.path());
   InitLogging();

@@ -122,9 +122,9 @@ struct DirectoryCase {
 
 void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
 
-class CreateDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
+class DirectoryCreation : public ::testing::TestWithParam<DirectoryCase> {};
 
-TEST_P(CreateDirectoryTest, ReportsWindowsErrorCodes) {
+TEST_P(DirectoryCreation, ReportsWindowsErrorCodes) {
   testsupport::TempDir dir;
   std::filesystem::create_directory(dir.path() / "exists");
   testsupport::WriteFile(dir.path() / "file", "x");
@@ -138,7 +138,7 @@ TEST_P(CreateDirectoryTest, ReportsWindowsErrorCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CreateDirectoryTest,
+    Cases, DirectoryCreation,
     ::testing::Values(DirectoryCase{"New", "new", TRUE, 0},
                       DirectoryCase{"ExistingDirectory", "exists", FALSE, ERROR_ALREADY_EXISTS},
                       DirectoryCase{"ExistingFile", "file", FALSE, ERROR_ALREADY_EXISTS},

@@ -24,7 +24,7 @@ int LastErrno() {
   return value;
 }
 
-TEST(CrtTest, SearchListsDotsFirstAndDescribesEachEntry) {
+TEST(Crt, SearchListsDotsFirstAndDescribesEachEntry) {
   TempDir folder;
   MakeFile(folder.path() / "file", "x");
   MakeFile(folder.path() / "readonly", "x");
@@ -63,7 +63,7 @@ TEST(CrtTest, SearchListsDotsFirstAndDescribesEachEntry) {
   EXPECT_EQ(2, LastErrno());
 }
 
-TEST(CrtTest, RemovalRefusesWhatWindowsRefuses) {
+TEST(Crt, RemovalRefusesWhatWindowsRefuses) {
   TempDir folder;
   const std::string base = folder.path().string() + kSeparator;
   MakeFile(folder.path() / "held", "x");

@@ -7,9 +7,9 @@ using namespace testing_support;
 
 namespace {
 
-class PlatformFilesTest : public ScratchTest {};
+class PlatformFiles : public ScratchTest {};
 
-TEST_F(PlatformFilesTest, OpeningAndCreatingReportWindowsErrors) {
+TEST_F(PlatformFiles, OpeningAndCreatingReportWindowsErrors) {
   struct Case {
     std::string path;
     DWORD access;
@@ -43,7 +43,7 @@ TEST_F(PlatformFilesTest, OpeningAndCreatingReportWindowsErrors) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(PlatformFilesTest, ReadOnlyFilesCannotBeWrittenUntilCleared) {
+TEST_F(PlatformFiles, ReadOnlyFilesCannotBeWrittenUntilCleared) {
   std::wstring path = ToWide(at("file"));
   writeFile(at("file"), "x");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -63,7 +63,7 @@ TEST_F(PlatformFilesTest, ReadOnlyFilesCannotBeWrittenUntilCleared) {
   EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY), 0u);
 }
 
-TEST_F(PlatformFilesTest, OpenFilesCanBeDeletedOnlyWithDeleteSharing) {
+TEST_F(PlatformFiles, OpenFilesCanBeDeletedOnlyWithDeleteSharing) {
   for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
     SCOPED_TRACE(share);
     std::wstring path = ToWide(at("held"));
@@ -78,7 +78,7 @@ TEST_F(PlatformFilesTest, OpenFilesCanBeDeletedOnlyWithDeleteSharing) {
   }
 }
 
-TEST_F(PlatformFilesTest, HandlesReadWriteSeekAndKeepTimes) {
+TEST_F(PlatformFiles, HandlesReadWriteSeekAndKeepTimes) {
   std::wstring path = ToWide(at("data"));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -117,7 +117,7 @@ TEST_F(PlatformFilesTest, HandlesReadWriteSeekAndKeepTimes) {
   CloseHandle(file);
 }
 
-TEST_F(PlatformFilesTest, FindFirstFileMatchesNamesAndPatterns) {
+TEST_F(PlatformFiles, FindFirstFileMatchesNamesAndPatterns) {
   writeFile(at("dir/one.txt"), "1");
   writeFile(at("dir/two.txt"), "22");
   writeFile(at("dir/three.bin"), "333");
@@ -143,7 +143,7 @@ TEST_F(PlatformFilesTest, FindFirstFileMatchesNamesAndPatterns) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST(PlatformModuleTest, LibrariesLoadByBareNameAndCountTheirLoads) {
+TEST(PlatformModule, LibrariesLoadByBareNameAndCountTheirLoads) {
   EXPECT_EQ(LoadLibraryW(L"no-such-library.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_NE(GetModuleHandleA("kernel32.dll"), nullptr);

@@ -22,7 +22,7 @@ using testsupport::WaitFor;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-class ProcessTest : public ::testing::Test {
+class Process : public ::testing::Test {
  protected:
   void SetUp() override {
     output_ = folder_.path() / "probe.txt";
@@ -66,7 +66,7 @@ class ProcessTest : public ::testing::Test {
   fs::path output_;
 };
 
-TEST_F(ProcessTest, ArgumentsFollowTheRuntimeQuotingRules) {
+TEST_F(Process, ArgumentsFollowTheRuntimeQuotingRules) {
   std::wstring line = L"\"" + Wide(PROBE_PROGRAM) +
                       L"\" plain \"two words\" a\\\\\\\"b \"x\"\"y\" c:\\dir\\ \"trail\\\\\"";
   ASSERT_TRUE(Start(line));
@@ -75,7 +75,7 @@ TEST_F(ProcessTest, ArgumentsFollowTheRuntimeQuotingRules) {
   EXPECT_EQ(expected, Recorded());
 }
 
-TEST_F(ProcessTest, UnquotedPathWithBlanksIsResolvedByItsPrefixes) {
+TEST_F(Process, UnquotedPathWithBlanksIsResolvedByItsPrefixes) {
   fs::path program = PlaceProbe(folder_.path() / "Zaza Zivezuva" / "ZazaZivezuva.exe");
   ASSERT_TRUE(Start(program.wstring() + L" first"));
   EXPECT_EQ((std::vector<std::string>{fs::current_path().string(), "first"}), Recorded());
@@ -91,7 +91,7 @@ TEST_F(ProcessTest, UnquotedPathWithBlanksIsResolvedByItsPrefixes) {
 // A program named as the application is started as it is: no blank-separated prefix of it or
 // of the command line is tried, so a planted "Zaza.exe" beside a folder "Zaza Zivezuva" never
 // runs instead. The command line only gives the arguments.
-TEST_F(ProcessTest, ApplicationNameIsStartedWithoutTryingPrefixes) {
+TEST_F(Process, ApplicationNameIsStartedWithoutTryingPrefixes) {
   fs::path product = PlaceProbe(folder_.path() / "Zaza Zivezuva" / "ZazaZivezuva.exe");
   PlaceProbe(folder_.path() / "Zaza.exe");
   PlaceProbe(folder_.path() / "Zaza");
@@ -136,7 +136,7 @@ TEST_F(ProcessTest, ApplicationNameIsStartedWithoutTryingPrefixes) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
-TEST_F(ProcessTest, WorkingDirectoryIsTheGivenOneAndMustExist) {
+TEST_F(Process, WorkingDirectoryIsTheGivenOneAndMustExist) {
   fs::path work = folder_.path() / "work dir";
   fs::create_directories(work);
   std::wstring line = L"\"" + Wide(PROBE_PROGRAM) + L"\"";
@@ -149,7 +149,7 @@ TEST_F(ProcessTest, WorkingDirectoryIsTheGivenOneAndMustExist) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
-TEST_F(ProcessTest, SuspendedProgramRunsOnlyAfterResume) {
+TEST_F(Process, SuspendedProgramRunsOnlyAfterResume) {
   std::wstring line = L"\"" + Wide(PROBE_PROGRAM) + L"\" resumed";
   PROCESS_INFORMATION process = {};
   ASSERT_TRUE(Start(line, CREATE_SUSPENDED, nullptr, &process));
@@ -165,7 +165,7 @@ TEST_F(ProcessTest, SuspendedProgramRunsOnlyAfterResume) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
 }
 
-TEST_F(ProcessTest, EnvironmentModuleAndShortPathQueries) {
+TEST_F(Process, EnvironmentModuleAndShortPathQueries) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"ZazaProbeVariable", L"value"));
   wchar_t buffer[MAX_PATH] = {};
   EXPECT_EQ(5u, GetEnvironmentVariableW(L"ZAZAPROBEVARIABLE", buffer, MAX_PATH));
@@ -191,7 +191,7 @@ TEST_F(ProcessTest, EnvironmentModuleAndShortPathQueries) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
-TEST_F(ProcessTest, MessageBoxWithoutDisplayAnswersNoOnStandardError) {
+TEST_F(Process, MessageBoxWithoutDisplayAnswersNoOnStandardError) {
   SetEnvironmentVariableW(L"DISPLAY", nullptr);
   testing::internal::CaptureStderr();
   int answer = MessageBoxA(nullptr, "Zaza Zivezuva is running.", "Installed Failed",

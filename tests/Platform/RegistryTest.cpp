@@ -17,7 +17,7 @@ std::vector<BYTE> Bytes(const void* data, size_t size) {
   return std::vector<BYTE>(p, p + size);
 }
 
-class RegistryTest : public ::testing::Test {
+class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
     SHDeleteKeyA(HKEY_CURRENT_USER, kTestKeyA);
@@ -34,7 +34,7 @@ class RegistryTest : public ::testing::Test {
   }
 };
 
-TEST_F(RegistryTest, TypedValuesReadBackByteForByte) {
+TEST_F(Registry, TypedValuesReadBackByteForByte) {
   const wchar_t withNul[] = L"C:\\Zaza Zivezuva";
   const wchar_t withoutNul[] = {L'a', L'b', L'c'};
   const DWORD number = 0x01020304;
@@ -78,7 +78,7 @@ TEST_F(RegistryTest, TypedValuesReadBackByteForByte) {
   RegCloseKey(reader);
 }
 
-TEST_F(RegistryTest, QueriesReportSizesAndFailuresAsWindowsDoes) {
+TEST_F(Registry, QueriesReportSizesAndFailuresAsWindowsDoes) {
   HKEY key = Create(kTestKey);
   const wchar_t text[] = L"0123456789";
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, L"Text", 0, REG_SZ,
@@ -105,7 +105,7 @@ TEST_F(RegistryTest, QueriesReportSizesAndFailuresAsWindowsDoes) {
   RegCloseKey(readOnly);
 }
 
-TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepAnyCharacter) {
+TEST_F(Registry, KeyAndValueNamesIgnoreCaseAndKeepAnyCharacter) {
   HKEY key = Create(L"Software\\ZazaRegistryTest\\Sub Key");
   // A value may be named by a whole path, as the compatibility list does.
   const std::wstring name = L"/home/u/Zaza Zivezuva/Uninstall.exe=[1]\n\u00e9\u4e2d";
@@ -127,7 +127,7 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepAnyCharacter) {
   RegCloseKey(other);
 }
 
-TEST_F(RegistryTest, DeletionRemovesExactlyTheNamedTree) {
+TEST_F(Registry, DeletionRemovesExactlyTheNamedTree) {
   RegCloseKey(Create(L"Software\\ZazaRegistryTest\\A\\B"));
   HKEY sibling = Create(L"Software\\ZazaRegistryTest2");
   HKEY held = Create(kTestKey);
@@ -156,7 +156,7 @@ TEST_F(RegistryTest, DeletionRemovesExactlyTheNamedTree) {
   RegCloseKey(sibling);
 }
 
-TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {
+TEST_F(Registry, ConcurrentWritersLoseNoValue) {
   constexpr int kWriters = 4;
   constexpr int kValuesEach = 20;
   std::vector<std::thread> writers;

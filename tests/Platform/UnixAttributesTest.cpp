@@ -7,9 +7,9 @@ using testsupport::ModeOf;
 
 namespace {
 
-class UnixPlatformTest : public ScratchTest {};
+class UnixPlatform : public ScratchTest {};
 
-TEST_F(UnixPlatformTest, AttributesCarryUnixModes) {
+TEST_F(UnixPlatform, AttributesCarryUnixModes) {
   writeFile(at("tool"), "x");
   const std::wstring tool = ToWide(at("tool"));
   EXPECT_TRUE(SetFileAttributesW(tool.c_str(), FILE_ATTRIBUTE_UNIX_EXTENSION | (0104755u << 16)));

@@ -1,6 +1,6 @@
 // Removal against what an attacker or an unlucky user puts into an installation: folders of
 // other file systems mounted inside it, lists that never end (listed folders swapped for links
-// while the removal runs: RemovalTest, on every platform). Whatever happens, nothing outside
+// while the removal runs: the Removal suite, on every platform). Whatever happens, nothing outside
 // the installation changes.
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   return entries;
 }
 
-class RemovalAttackTest : public ::testing::Test {
+class RemovalAttack : public ::testing::Test {
  protected:
   void SetUp() override {
     install_ = root_.path() / "Zaza Zivezuva";
@@ -78,7 +78,7 @@ class RemovalAttackTest : public ::testing::Test {
   std::string output_;
 };
 
-TEST_F(RemovalAttackTest, MountedFoldersAreNeverEntered) {
+TEST_F(RemovalAttack, MountedFoldersAreNeverEntered) {
   if (testsupport::RunCommand("unshare -m true", root_.path() / "probe.txt") != 0) {
     GTEST_SKIP() << "no mount namespace can be made here (unshare -m needs root or user "
                     "namespaces): " << testsupport::ReadFile(root_.path() / "probe.txt");
@@ -122,7 +122,7 @@ TEST_F(RemovalAttackTest, MountedFoldersAreNeverEntered) {
   }
 }
 
-TEST_F(RemovalAttackTest, EndlessOrHugeListsAreRefusedWithoutReading) {
+TEST_F(RemovalAttack, EndlessOrHugeListsAreRefusedWithoutReading) {
   MakeInstallation();
   struct Case {
     const char* label;

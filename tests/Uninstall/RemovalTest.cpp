@@ -33,9 +33,9 @@ std::string Held(const std::string& name) {
 }
 
 // An installation folder with a list, and the outcome of removing what the list names.
-class RemovalTest : public ::testing::Test {
+class Removal : public ::testing::Test {
  protected:
-  ~RemovalTest() override {
+  ~Removal() override {
     for (int fd : held_) _close(fd);
   }
 
@@ -81,7 +81,7 @@ class RemovalTest : public ::testing::Test {
   std::vector<int> held_;
 };
 
-TEST_F(RemovalTest, ListedTreesAndFilesGoAndMissingOnesCountAsRemoved) {
+TEST_F(Removal, ListedTreesAndFilesGoAndMissingOnesCountAsRemoved) {
   Make("plugins/a.dll");
   Make("plugins/sub/deeper/.hidden");
   Make("readme.txt");
@@ -96,7 +96,7 @@ TEST_F(RemovalTest, ListedTreesAndFilesGoAndMissingOnesCountAsRemoved) {
   EXPECT_TRUE(Exists("Uninstall.xml"));
 }
 
-TEST_F(RemovalTest, HeldOrReadOnlyFileStopsTheDirectoryPassInNameOrder) {
+TEST_F(Removal, HeldOrReadOnlyFileStopsTheDirectoryPassInNameOrder) {
   struct Case {
     const char* label;
     std::function<void()> block;
@@ -125,7 +125,7 @@ TEST_F(RemovalTest, HeldOrReadOnlyFileStopsTheDirectoryPassInNameOrder) {
   }
 }
 
-TEST_F(RemovalTest, FilePassTriesEveryFileInListOrder) {
+TEST_F(Removal, FilePassTriesEveryFileInListOrder) {
   Make("dir/x");
   Hold("1.txt");
   Make("2.txt");
@@ -140,7 +140,7 @@ TEST_F(RemovalTest, FilePassTriesEveryFileInListOrder) {
   EXPECT_TRUE(Exists("3.txt"));
 }
 
-TEST_F(RemovalTest, ListWithFilesOnlySucceedsAndEmptyListFails) {
+TEST_F(Removal, ListWithFilesOnlySucceedsAndEmptyListFails) {
   Make("a.txt");
   Make("b.txt");
   List("<f>a.txt\n<f>b.txt\n");
@@ -157,7 +157,7 @@ TEST_F(RemovalTest, ListWithFilesOnlySucceedsAndEmptyListFails) {
   EXPECT_EQ((std::vector<std::string>{"Parse Uninstall Config File Failed!"}), lines_);
 }
 
-TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) {
+TEST_F(Removal, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) {
   MakeFile(Outside() / "precious.txt", "keep");
   const std::string absolute = (Outside() / "precious.txt").string();
   const std::string entries[] = {
@@ -180,7 +180,7 @@ TEST_F(RemovalTest, NamesReachingOutsideTheFolderAreRefusedAndNothingIsRemoved) 
 
 // Links and junctions are removed as themselves, never entered, whether inside a listed folder
 // or at one; what they name stays as it was.
-TEST_F(RemovalTest, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
+TEST_F(Removal, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
   enum Kind { kFileLink, kFolderLink, kJunction };
   struct Case {
     const char* label;
@@ -241,7 +241,7 @@ TEST_F(RemovalTest, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
 
 // Another process swaps listed subfolders for links (Windows: junctions) to a folder outside
 // while the removal runs: every entry is checked as it is opened, so nothing outside changes.
-TEST_F(RemovalTest, ListedFoldersSwappedForLinksMeanwhileNeverReachOutside) {
+TEST_F(Removal, ListedFoldersSwappedForLinksMeanwhileNeverReachOutside) {
   MakeFile(Outside() / "precious.txt", "keep");
   MakeFile(Outside() / "f3", "a name the installation has too");
   MakeFile(Outside() / "deeper" / "f1", "keep too");
@@ -268,7 +268,7 @@ TEST_F(RemovalTest, ListedFoldersSwappedForLinksMeanwhileNeverReachOutside) {
   }
 }
 
-TEST_F(RemovalTest, TreesDeeperThanTheClassicPathLimitAreRemovedWhole) {
+TEST_F(Removal, TreesDeeperThanTheClassicPathLimitAreRemovedWhole) {
   // More than 3000 bytes deep: the removal walks by handle and builds no such path.
   std::string deep = "deep";
   for (int level = 0; level < 80; ++level) deep += "/" + std::string(40, 'd');
@@ -288,7 +288,7 @@ TEST_F(RemovalTest, TreesDeeperThanTheClassicPathLimitAreRemovedWhole) {
   EXPECT_FALSE(Exists("other"));
 }
 
-TEST_F(RemovalTest, SystemSubdirectoryIsEmptiedButStays) {
+TEST_F(Removal, SystemSubdirectoryIsEmptiedButStays) {
   Make("data/system/inner.txt");
   SetFileAttributesW(At("data/system").wstring().c_str(),
                      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);

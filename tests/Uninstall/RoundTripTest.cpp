@@ -42,7 +42,7 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-class RoundTripTest : public ::testing::Test {
+class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
     DeleteInstallRecord();
@@ -104,7 +104,7 @@ class RoundTripTest : public ::testing::Test {
 
 // Installs the package, runs the installed uninstaller from the installation folder and finds
 // nothing of the product left but the user's own file.
-void RoundTripTest::InstallAndUninstall(const fs::path& zip) {
+void RoundTrip::InstallAndUninstall(const fs::path& zip) {
   InstallLikeTheInstaller(zip);
   MakeFile(install_ / "my settings.ini", "the user's own");
 
@@ -139,12 +139,12 @@ void RoundTripTest::InstallAndUninstall(const fs::path& zip) {
   }
 }
 
-TEST_F(RoundTripTest, SmallPackageIsRemovedWithTheUninstallersOwnFile) {
+TEST_F(RoundTrip, SmallPackageIsRemovedWithTheUninstallersOwnFile) {
   if (!Run7z("i")) GTEST_SKIP() << "7z is not installed";
   InstallAndUninstall(MakePackage());
 }
 
-TEST_F(RoundTripTest, ProductPackageOfTheBuildIsRemovedWithTheUninstallersOwnFile) {
+TEST_F(RoundTrip, ProductPackageOfTheBuildIsRemovedWithTheUninstallersOwnFile) {
   const fs::path package = PRODUCT_PACKAGE;
   if (package.empty() || !fs::exists(package)) GTEST_SKIP() << "no product package in this build";
   if (!Run7z("i")) GTEST_SKIP() << "7z is not installed";

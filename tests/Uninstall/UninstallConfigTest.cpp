@@ -20,7 +20,7 @@ struct Case {
   std::vector<std::string> files;
 };
 
-TEST(UninstallConfigTest, LinesGiveTheirTopLevelNames) {
+TEST(UninstallConfig, LinesGiveTheirTopLevelNames) {
   const Case cases[] = {
       {"files under one directory and the directory itself count once",
        "<f>plugins\\a.dll\n<f>plugins\\b.dll\n<f>plugins\\sub\\c.dll\n<d>plugins\n",
@@ -60,7 +60,7 @@ TEST(UninstallConfigTest, LinesGiveTheirTopLevelNames) {
                                              ordered.topDirectories.end()));
 }
 
-TEST(UninstallConfigTest, ListsBeyondTheBoundsAreRefusedWhole) {
+TEST(UninstallConfig, ListsBeyondTheBoundsAreRefusedWhole) {
   TempDir folder;
   const auto list = folder.path() / "Uninstall.xml";
   struct Bound {
@@ -84,7 +84,7 @@ TEST(UninstallConfigTest, ListsBeyondTheBoundsAreRefusedWhole) {
   }
 }
 
-TEST(UninstallConfigTest, MissingFileAddsNothing) {
+TEST(UninstallConfig, MissingFileAddsNothing) {
   TempDir folder;
   UninstallConfig config;
   EXPECT_FALSE(ParseUninstallConfig((folder.path() / "Uninstall.xml").string(), config));

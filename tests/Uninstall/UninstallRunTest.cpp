@@ -22,7 +22,7 @@ const wchar_t kCompatibilityKey[] =
 const std::string kRunning = "Zaza Zivezuva is running. Please turn off and try again!";
 
 // A copy of the real uninstaller in an installation folder whose name has a blank.
-class UninstallRunTest : public ::testing::Test {
+class UninstallRun : public ::testing::Test {
  protected:
   void SetUp() override {
     DeleteInstallRecord();
@@ -57,7 +57,7 @@ class UninstallRunTest : public ::testing::Test {
   std::vector<int> held_;
 };
 
-TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothingAndSaysSo) {
+TEST_F(UninstallRun, NoUsableInstallDirTouchesNothingAndSaysSo) {
   struct Case {
     const char* label;
     std::string value;
@@ -94,7 +94,7 @@ TEST_F(UninstallRunTest, NoUsableInstallDirTouchesNothingAndSaysSo) {
   }
 }
 
-TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndLeavesNothingOfOurs) {
+TEST_F(UninstallRun, SuccessReportsEachShortcutValueAndLeavesNothingOfOurs) {
   Make("ZazaZivezuva.exe");
   Make("bin/core.dll");
   Make("user notes.txt");
@@ -121,7 +121,7 @@ TEST_F(UninstallRunTest, SuccessReportsEachShortcutValueAndLeavesNothingOfOurs) 
   EXPECT_EQ(!RunningProgramDeletesItself(), Exists("Uninstall.exe"));
 }
 
-TEST_F(UninstallRunTest, EmptiedInstallationFolderGoesWithTheProgram) {
+TEST_F(UninstallRun, EmptiedInstallationFolderGoesWithTheProgram) {
   if (!RunningProgramDeletesItself()) GTEST_SKIP() << "the command interpreter does this here";
   Make("ZazaZivezuva.exe");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n<f>Uninstall.exe\n");
@@ -131,7 +131,7 @@ TEST_F(UninstallRunTest, EmptiedInstallationFolderGoesWithTheProgram) {
   EXPECT_FALSE(fs::exists(install_));
 }
 
-TEST_F(UninstallRunTest, FileInUseIsToldInWordsAndEverythingStaysForTheNextRun) {
+TEST_F(UninstallRun, FileInUseIsToldInWordsAndEverythingStaysForTheNextRun) {
   Make("ZazaZivezuva.exe");
   Hold("bin/core.dll");
   MakeFile(install_ / "Uninstall.xml", "<d>bin\n<f>ZazaZivezuva.exe\n");
@@ -175,7 +175,7 @@ TEST_F(UninstallRunTest, FileInUseIsToldInWordsAndEverythingStaysForTheNextRun) 
   EXPECT_FALSE(InstallRecordExists());
 }
 
-TEST_F(UninstallRunTest, RefusedListEntryIsToldInWordsAndNothingGoes) {
+TEST_F(UninstallRun, RefusedListEntryIsToldInWordsAndNothingGoes) {
   Make("ZazaZivezuva.exe");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n<d>..\\Other\n");
   WriteRecordValue("InstallDir", install_.string());
@@ -191,7 +191,7 @@ TEST_F(UninstallRunTest, RefusedListEntryIsToldInWordsAndNothingGoes) {
 
 // An interrupted installation whose rollback fails stops the run before anything goes; the
 // user reads why in words, naming the folder.
-TEST_F(UninstallRunTest, FailedRollbackOfAnInterruptedInstallationStopsEverythingAndSaysSo) {
+TEST_F(UninstallRun, FailedRollbackOfAnInterruptedInstallationStopsEverythingAndSaysSo) {
   Make("ZazaZivezuva.exe");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
   // A journal naming another folder is never acted on: its rollback fails.
@@ -212,7 +212,7 @@ TEST_F(UninstallRunTest, FailedRollbackOfAnInterruptedInstallationStopsEverythin
   EXPECT_TRUE(InstallRecordExists());
 }
 
-TEST_F(UninstallRunTest, QuestionAnsweredNoRemovesNothing) {
+TEST_F(UninstallRun, QuestionAnsweredNoRemovesNothing) {
   Make("ZazaZivezuva.exe");
   MakeFile(install_ / "Uninstall.xml", "<f>ZazaZivezuva.exe\n");
   WriteRecordValue("InstallDir", install_.string());
@@ -232,7 +232,7 @@ TEST_F(UninstallRunTest, QuestionAnsweredNoRemovesNothing) {
 }
 
 // The desktop's dialog program, played by a script that answers yes and notes each box.
-TEST_F(UninstallRunTest, QuestionAnsweredYesRemovesAndTellsAfterwards) {
+TEST_F(UninstallRun, QuestionAnsweredYesRemovesAndTellsAfterwards) {
   if (!RunningProgramDeletesItself()) GTEST_SKIP() << "the boxes are the system's own here";
   const fs::path tools = root_.path() / "tools";
   const fs::path boxes = root_.path() / "boxes.txt";
@@ -259,7 +259,7 @@ TEST_F(UninstallRunTest, QuestionAnsweredYesRemovesAndTellsAfterwards) {
 }
 
 // Two copies: A, then B installed later elsewhere, whose record and shortcuts now stand.
-TEST_F(UninstallRunTest, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
+TEST_F(UninstallRun, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
   const fs::path a = install_;
   const fs::path b = root_.path() / "later place" / "Zaza Zivezuva";
   fs::create_directories(b);
@@ -401,7 +401,7 @@ TEST_F(UninstallRunTest, NamesOutsideTheAnsiCodePageAreRemovedCompletely) {
 }
 
 // The product runs (a process holds its instance key): nothing at all is removed.
-TEST_F(UninstallRunTest, RunningProductStopsEverythingWithTheRunningBox) {
+TEST_F(UninstallRun, RunningProductStopsEverythingWithTheRunningBox) {
   const std::string holder = SHARED_MEMORY_HOLDER;
   if (holder.empty()) GTEST_SKIP() << "no program here holds the key as the product does";
   Make("ZazaZivezuva.exe");
@@ -434,7 +434,7 @@ TEST_F(UninstallRunTest, RunningProductStopsEverythingWithTheRunningBox) {
   EXPECT_FALSE(Exists("ZazaZivezuva.exe"));
 }
 
-TEST_F(UninstallRunTest, MissingListIsReportedAsFailure) {
+TEST_F(UninstallRun, MissingListIsReportedAsFailure) {
   WriteRecordValue("InstallDir", install_.string());
   RunResult run = Run();
   EXPECT_EQ(kUninstallFailed, run.status);
@@ -446,7 +446,7 @@ TEST_F(UninstallRunTest, MissingListIsReportedAsFailure) {
   EXPECT_TRUE(InstallRecordExists());
 }
 
-TEST_F(UninstallRunTest, CompatibilityRecordIsWrittenOnlyIntoAnExistingList) {
+TEST_F(UninstallRun, CompatibilityRecordIsWrittenOnlyIntoAnExistingList) {
   HKEY key = nullptr;
   bool existed =
       RegOpenKeyExW(HKEY_CURRENT_USER, kCompatibilityKey, 0, KEY_READ, &key) == ERROR_SUCCESS;

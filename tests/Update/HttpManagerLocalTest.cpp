@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(HttpManagerLocalTest, WithoutRequestHandleEverythingFails) {
+TEST(HttpManagerWithoutServer, WithoutRequestHandleEverythingFails) {
   // Method 2 opens no request; a URL that cannot be cracked leaves no host to connect to.
   struct Case {
     const wchar_t* url;
@@ -32,7 +32,7 @@ TEST(HttpManagerLocalTest, WithoutRequestHandleEverythingFails) {
   }
 }
 
-TEST(HttpManagerLocalTest, CrackUrlSplitsWithoutOpeningAnything) {
+TEST(HttpManagerWithoutServer, CrackUrlSplitsWithoutOpeningAnything) {
   HttpManager good(L"http://127.0.0.1:8080/a b", Get);
   EXPECT_EQ(good.crackUrl(), 1);
   EXPECT_EQ(good.ReceiveResponse(), 0);
@@ -40,7 +40,7 @@ TEST(HttpManagerLocalTest, CrackUrlSplitsWithoutOpeningAnything) {
   EXPECT_EQ(bad.crackUrl(), 0);
 }
 
-TEST(CharToWCharTest, ConvertsIntoANewArray) {
+TEST(CharToWChar, ConvertsIntoANewArray) {
   EXPECT_EQ(charToWChar(nullptr), nullptr);
 
   wchar_t* empty = charToWChar("");

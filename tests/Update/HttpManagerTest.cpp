@@ -15,7 +15,7 @@
 
 namespace {
 
-using HttpManagerTest = testserver::LoopbackTest;
+using HttpManagerOverLoopback = testserver::LoopbackTest;
 
 // The whole body, read the way callers do: ask what is there, read that much, until nothing.
 bool ReadBody(HttpManager& http, std::string& body) {
@@ -62,7 +62,7 @@ Response Fetch(const wchar_t* url, RequestMethod method = Get, const wchar_t* he
   return response;
 }
 
-TEST_F(HttpManagerTest, GetAnswersStatusLengthAndBody) {
+TEST_F(HttpManagerOverLoopback, GetAnswersStatusLengthAndBody) {
   Response response = Fetch(L"http://127.0.0.1/hello");
   ASSERT_TRUE(response.sent);
   EXPECT_EQ(response.status, 200u);
@@ -71,7 +71,7 @@ TEST_F(HttpManagerTest, GetAnswersStatusLengthAndBody) {
   EXPECT_EQ(response.length, response.body.size());
 }
 
-TEST_F(HttpManagerTest, ErrorStatusesAreResponsesToo) {
+TEST_F(HttpManagerOverLoopback, ErrorStatusesAreResponsesToo) {
   struct Case {
     const wchar_t* url;
     DWORD status;
@@ -90,7 +90,7 @@ TEST_F(HttpManagerTest, ErrorStatusesAreResponsesToo) {
   }
 }
 
-TEST_F(HttpManagerTest, PostSendsHeadersAndBinaryBody) {
+TEST_F(HttpManagerOverLoopback, PostSendsHeadersAndBinaryBody) {
   static const char kBody[] = "name=zaza\0\x01\xff tail";
   const std::string body(kBody, sizeof kBody - 1);
   Response response = Fetch(L"http://127.0.0.1/echo", Post,
@@ -106,7 +106,7 @@ TEST_F(HttpManagerTest, PostSendsHeadersAndBinaryBody) {
                            "body=" + body);
 }
 
-TEST_F(HttpManagerTest, RequestsCarryNothingTheCallerDidNotAskFor) {
+TEST_F(HttpManagerOverLoopback, RequestsCarryNothingTheCallerDidNotAskFor) {
   // A POST without body still states its length; neither request gets a made-up content type.
   Response post = Fetch(L"http://127.0.0.1/echo", Post);
   ASSERT_TRUE(post.sent);
@@ -118,7 +118,7 @@ TEST_F(HttpManagerTest, RequestsCarryNothingTheCallerDidNotAskFor) {
                       "user-agent=User-Agent\nbody=");
 }
 
-TEST_F(HttpManagerTest, ChunkedBodyHasNoContentLength) {
+TEST_F(HttpManagerOverLoopback, ChunkedBodyHasNoContentLength) {
   Response response = Fetch(L"http://127.0.0.1/chunked");
   ASSERT_TRUE(response.sent);
   EXPECT_EQ(response.status, 200u);
@@ -126,7 +126,7 @@ TEST_F(HttpManagerTest, ChunkedBodyHasNoContentLength) {
   EXPECT_EQ(response.body, testserver::ChunkedBody());
 }
 
-TEST_F(HttpManagerTest, RedirectIsFollowed) {
+TEST_F(HttpManagerOverLoopback, RedirectIsFollowed) {
   Response response = Fetch(L"http://127.0.0.1/redirect");
   ASSERT_TRUE(response.sent);
   EXPECT_EQ(response.status, 200u);
@@ -134,7 +134,7 @@ TEST_F(HttpManagerTest, RedirectIsFollowed) {
 }
 
 // A response the library refuses: its reason reaches the caller, and nothing of it is read.
-TEST_F(HttpManagerTest, DowngradedOrAmbiguousResponsesAreRefused) {
+TEST_F(HttpManagerOverLoopback, DowngradedOrAmbiguousResponsesAreRefused) {
   const std::string hello = "Hello from the test server";
   struct Case {
     const wchar_t* url;
@@ -159,7 +159,7 @@ TEST_F(HttpManagerTest, DowngradedOrAmbiguousResponsesAreRefused) {
   }
 }
 
-TEST_F(HttpManagerTest, LargeBodyStreamsInOrder) {
+TEST_F(HttpManagerOverLoopback, LargeBodyStreamsInOrder) {
   constexpr DWORD kSize = 300u * 1024 * 1024;
   HttpManager http(L"http://127.0.0.1/pattern/314572800", Get);
   http.InitRequest();
@@ -191,7 +191,7 @@ TEST_F(HttpManagerTest, LargeBodyStreamsInOrder) {
   EXPECT_EQ(read, 0u);
 }
 
-TEST_F(HttpManagerTest, PortRuleChoosesBetween80And443) {
+TEST_F(HttpManagerOverLoopback, PortRuleChoosesBetween80And443) {
   // Port 443 is the secure server whatever the scheme; every other port means 80.
   const wchar_t* urls[] = {
       L"http://127.0.0.1:8080/hello",
@@ -209,7 +209,7 @@ TEST_F(HttpManagerTest, PortRuleChoosesBetween80And443) {
   }
 }
 
-TEST_F(HttpManagerTest, UnreachableOrUntrustedServersFailToSend) {
+TEST_F(HttpManagerOverLoopback, UnreachableOrUntrustedServersFailToSend) {
   struct Case {
     const wchar_t* url;
     bool trust;
@@ -232,7 +232,7 @@ TEST_F(HttpManagerTest, UnreachableOrUntrustedServersFailToSend) {
   }
 }
 
-TEST_F(HttpManagerTest, ReceiveResponseTellsWhetherARequestIsOpen) {
+TEST_F(HttpManagerOverLoopback, ReceiveResponseTellsWhetherARequestIsOpen) {
   HttpManager http(L"http://127.0.0.1/hello", Get);
   EXPECT_EQ(http.ReceiveResponse(), 0);
   http.InitRequest();
@@ -241,7 +241,7 @@ TEST_F(HttpManagerTest, ReceiveResponseTellsWhetherARequestIsOpen) {
   EXPECT_EQ(http.ReceiveResponse(), 0);
 }
 
-TEST_F(HttpManagerTest, CloseThenDestructionReleasesOnce) {
+TEST_F(HttpManagerOverLoopback, CloseThenDestructionReleasesOnce) {
   auto http = std::make_unique<HttpManager>(L"http://127.0.0.1/hello", Get);
   http->InitRequest();
   ASSERT_NE(http->SendRequest(nullptr, 0), 0);
@@ -254,7 +254,7 @@ TEST_F(HttpManagerTest, CloseThenDestructionReleasesOnce) {
   EXPECT_TRUE(Fetch(L"http://127.0.0.1/hello").sent);
 }
 
-TEST_F(HttpManagerTest, CopiesNeverShareHandles) {
+TEST_F(HttpManagerOverLoopback, CopiesNeverShareHandles) {
   HttpManager source(L"http://127.0.0.1/hello", Get);
   source.InitRequest();
   ASSERT_NE(source.SendRequest(nullptr, 0), 0);
@@ -281,7 +281,7 @@ TEST_F(HttpManagerTest, CopiesNeverShareHandles) {
   source.Close();
 }
 
-TEST_F(HttpManagerTest, MovingHandsTheRequestOver) {
+TEST_F(HttpManagerOverLoopback, MovingHandsTheRequestOver) {
   HttpManager source(L"http://127.0.0.1/hello", Get);
   source.InitRequest();
   ASSERT_NE(source.SendRequest(nullptr, 0), 0);
@@ -294,7 +294,7 @@ TEST_F(HttpManagerTest, MovingHandsTheRequestOver) {
 }
 
 // The example program, an outside caller, saves exactly the body and refuses error statuses.
-TEST_F(HttpManagerTest, ExampleProgramDownloadsToAFile) {
+TEST_F(HttpManagerOverLoopback, ExampleProgramDownloadsToAFile) {
   testsupport::TempDir dir;
   const std::string file = dir.file("download.bin");
   const std::string program = UPDATE_DOWNLOAD_PROGRAM;
@@ -326,7 +326,7 @@ TEST_F(HttpManagerTest, ExampleProgramDownloadsToAFile) {
       << testsupport::ReadFile(dir.file("logca.txt"));
 }
 
-TEST(CharToWCharTest, DecodesTheAnsiCodePage) {
+TEST(CharToWChar, DecodesTheAnsiCodePage) {
   if (GetACP() != CP_UTF8) GTEST_SKIP() << "the ANSI code page here is not UTF-8";
   wchar_t* text = charToWChar("gr\xc3\xbc\xc3\x9f" "e \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x8e\xa5");
   EXPECT_STREQ(text, L"gr\u00fc\u00dfe \u4e2d\u6587 \U0001F3A5");

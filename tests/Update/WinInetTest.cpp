@@ -52,7 +52,7 @@ Cracked Crack(const wchar_t* url, DWORD flags, bool withExtra, DWORD pathSize = 
   return result;
 }
 
-TEST(CrackUrlTest, SplitsAndEscapesTheParts) {
+TEST(CrackUrl, SplitsAndEscapesTheParts) {
   struct Case {
     const wchar_t* url;
     const wchar_t* host;
@@ -80,7 +80,7 @@ TEST(CrackUrlTest, SplitsAndEscapesTheParts) {
   }
 }
 
-TEST(CrackUrlTest, ExtraInformationSeparateWhenAskedFor) {
+TEST(CrackUrl, ExtraInformationSeparateWhenAskedFor) {
   Cracked cracked = Crack(L"http://h/p?q=1#frag", 0, true);
   ASSERT_TRUE(cracked.ok);
   EXPECT_EQ(cracked.path, L"/p");
@@ -90,7 +90,7 @@ TEST(CrackUrlTest, ExtraInformationSeparateWhenAskedFor) {
   EXPECT_EQ(decoded.path, L"/a b\u00fc");
 }
 
-TEST(CrackUrlTest, RejectsWhatIsNoUrlAndWritesNothing) {
+TEST(CrackUrl, RejectsWhatIsNoUrlAndWritesNothing) {
   struct Case {
     const wchar_t* url;
     DWORD error;
@@ -115,7 +115,7 @@ TEST(CrackUrlTest, RejectsWhatIsNoUrlAndWritesNothing) {
 
 // --- Requests against the loopback servers -----------------------------------------------------
 
-class WinInetTest : public testserver::LoopbackTest {
+class WinInet : public testserver::LoopbackTest {
  protected:
   void SetUp() override {
     LoopbackTest::SetUp();
@@ -149,7 +149,7 @@ class WinInetTest : public testserver::LoopbackTest {
   HINTERNET session = nullptr;
 };
 
-TEST_F(WinInetTest, FailuresCarryWinInetCodes) {
+TEST_F(WinInet, FailuresCarryWinInetCodes) {
   EXPECT_EQ(SendError(Open(L"zaza-update-test.invalid", 80, L"/hello")),
             static_cast<DWORD>(ERROR_INTERNET_NAME_NOT_RESOLVED));
   EXPECT_EQ(SendError(Open(L"127.0.0.1", 1, L"/hello")),
@@ -187,7 +187,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
              << outcome.body << "\"";
 }
 
-TEST_F(WinInetTest, RedirectFromHttpsToHttpFailsUnlessTheRequestAllowsIt) {
+TEST_F(WinInet, RedirectFromHttpsToHttpFailsUnlessTheRequestAllowsIt) {
   const std::string hello = "Hello from the test server";
   const DWORD refused = ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
   struct Case {
@@ -232,7 +232,7 @@ TEST_F(WinInetTest, RedirectFromHttpsToHttpFailsUnlessTheRequestAllowsIt) {
   }
 }
 
-TEST_F(WinInetTest, ConflictingContentLengthsRefuseTheResponse) {
+TEST_F(WinInet, ConflictingContentLengthsRefuseTheResponse) {
   const DWORD refused = ERROR_HTTP_INVALID_SERVER_RESPONSE;
   struct Case {
     const wchar_t* path;
@@ -268,7 +268,7 @@ TEST_F(WinInetTest, ConflictingContentLengthsRefuseTheResponse) {
   }
 }
 
-TEST_F(WinInetTest, QueryInfoAnswersFromTheFinalResponse) {
+TEST_F(WinInet, QueryInfoAnswersFromTheFinalResponse) {
   HINTERNET request = Open(L"127.0.0.1", 80, L"/hello");
   DWORD number = 0;
   DWORD size = sizeof number;
@@ -310,7 +310,7 @@ TEST_F(WinInetTest, QueryInfoAnswersFromTheFinalResponse) {
   EXPECT_EQ(number, 200u);
 }
 
-TEST_F(WinInetTest, SmallReadsReturnTheBodyInOrderThenNothing) {
+TEST_F(WinInet, SmallReadsReturnTheBodyInOrderThenNothing) {
   HINTERNET request = Open(L"127.0.0.1", 80, L"/chunked");
   ASSERT_EQ(SendError(request), 0u);
   std::string body;
@@ -325,7 +325,7 @@ TEST_F(WinInetTest, SmallReadsReturnTheBodyInOrderThenNothing) {
   EXPECT_EQ(available, 0u);
 }
 
-TEST_F(WinInetTest, CutOffBodyIsAnErrorNotAnEnd) {
+TEST_F(WinInet, CutOffBodyIsAnErrorNotAnEnd) {
   HINTERNET request = Open(L"127.0.0.1", 80, L"/truncated");
   ASSERT_EQ(SendError(request), 0u);
   char buffer[2000];
@@ -337,7 +337,7 @@ TEST_F(WinInetTest, CutOffBodyIsAnErrorNotAnEnd) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED));
 }
 
-TEST_F(WinInetTest, HeadersAreCheckedAndCombined) {
+TEST_F(WinInet, HeadersAreCheckedAndCombined) {
   HINTERNET request = Open(L"127.0.0.1", 80, L"/echo", L"POST");
   for (const wchar_t* bad : {L"no colon here", L"X-A: 1\rX-B: 2", L"Bad Name: 1"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
@@ -362,7 +362,7 @@ TEST_F(WinInetTest, HeadersAreCheckedAndCombined) {
             "user-agent=User-Agent\nbody=abc");
 }
 
-TEST_F(WinInetTest, ClosingAParentClosesItsChildren) {
+TEST_F(WinInet, ClosingAParentClosesItsChildren) {
   HINTERNET connection = InternetConnectW(session, L"127.0.0.1", 80, nullptr, nullptr,
                                           INTERNET_SERVICE_HTTP, 0, 0);
   HINTERNET request = HttpOpenRequestW(connection, L"GET", L"/hello", nullptr, nullptr, nullptr,

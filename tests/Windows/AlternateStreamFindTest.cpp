@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AlternateStreamFindTest, NamedStreamIsFoundWithItsSizeOrReportedMissing) {
+TEST(AlternateStreamFind, NamedStreamIsFoundWithItsSizeOrReportedMissing) {
   testsupport::TempDir dir;
   const fs::path file = dir.path() / "data.bin";
   testsupport::WriteFile(file, "12345");

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SystemBehaviourTest : public ::testing::Test {
+class SystemBehaviour : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_.path() / "Zaza Zivezuva");
@@ -24,7 +24,7 @@ class SystemBehaviourTest : public ::testing::Test {
 };
 
 // The self-deletion passes the short path to "del" without quotes.
-TEST_F(SystemBehaviourTest, ShortPathHasNoBlanksAndNamesTheSameFile) {
+TEST_F(SystemBehaviour, ShortPathHasNoBlanksAndNamesTheSameFile) {
   wchar_t path[MAX_PATH];
   ASSERT_LT(program().wstring().size(), static_cast<size_t>(MAX_PATH));
   wcscpy(path, program().wstring().c_str());
@@ -41,7 +41,7 @@ TEST_F(SystemBehaviourTest, ShortPathHasNoBlanksAndNamesTheSameFile) {
   }
 }
 
-TEST_F(SystemBehaviourTest, DataStreamIsListedAsTheFilesOwn) {
+TEST_F(SystemBehaviour, DataStreamIsListedAsTheFilesOwn) {
   WIN32_FIND_STREAM_DATA stream{};
   HANDLE search =
       FindFirstStreamW(program().wstring().c_str(), FindStreamInfoStandard, &stream, 0);
@@ -57,7 +57,7 @@ TEST_F(SystemBehaviourTest, DataStreamIsListedAsTheFilesOwn) {
 }
 
 // The self-deletion starts the interpreter suspended, then orders the two processes by class.
-TEST_F(SystemBehaviourTest, PriorityClassesOfASuspendedChild) {
+TEST_F(SystemBehaviour, PriorityClassesOfASuspendedChild) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

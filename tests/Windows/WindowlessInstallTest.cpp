@@ -52,7 +52,7 @@ long RunAndWait(const std::wstring& program, const std::wstring& arguments, cons
   return static_cast<long>(code);
 }
 
-class WindowlessInstallTest : public ScratchTest {
+class WindowlessInstall : public ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
@@ -64,7 +64,7 @@ class WindowlessInstallTest : public ScratchTest {
   }
 };
 
-TEST_F(WindowlessInstallTest, UnpackedPackageAndRecordAreRemovedByTheRealUninstaller) {
+TEST_F(WindowlessInstall, UnpackedPackageAndRecordAreRemovedByTheRealUninstaller) {
   // The product package laid out by the package build's own tool, with the real Windows
   // uninstaller and its list as the packaging tool writes it (one line per top-level name). The
   // product program is not run here: a copy of the uninstaller stands in (the sample product
@@ -102,8 +102,16 @@ TEST_F(WindowlessInstallTest, UnpackedPackageAndRecordAreRemovedByTheRealUninsta
   // Its own file goes last, deleted by the command interpreter after it has ended.
   EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(pathOf(install + "\\Uninstall.exe")); },
                                    std::chrono::seconds(60)));
-  // Nothing of the package is left; the emptied folder itself may remain.
-  EXPECT_TRUE(!fs::exists(pathOf(install)) || fs::is_empty(pathOf(install)));
+  // Nothing of the package is left; the emptied folder itself may remain. The interpreter may
+  // be removing it right now, and a folder being deleted cannot be listed: wait for a state.
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        std::error_code error;
+        if (!fs::exists(pathOf(install), error) && !error) return true;
+        const bool empty = fs::is_empty(pathOf(install), error);
+        return !error && empty;
+      },
+      std::chrono::seconds(60)));
 }
 
 }  // namespace
