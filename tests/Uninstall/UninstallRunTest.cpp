@@ -316,7 +316,7 @@ TEST_F(UninstallRun, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
 // folder the program runs from or the one the record names, listed items and the items inside
 // a listed folder, the shortcuts and the words that name a file. Everything of the installation
 // goes; the user's own files, inside the folder and elsewhere, stay.
-TEST_F(UninstallRunTest, NamesOutsideTheAnsiCodePageAreRemovedCompletely) {
+TEST_F(UninstallRun, NamesOutsideTheAnsiCodePageAreRemovedCompletely) {
   const std::string wide = u8"Zaza \u76f4\u64ad \u0630";  // "Zaza 直播 ذ"
   const std::string plugins = u8"\u63d2\u4ef6 \u0630";      // "插件 ذ"
   const std::string codec = u8"\u7f16\u89e3\u7801 \u0630.dll";
