@@ -27,6 +27,9 @@ constexpr UINT kRunningBoxStyle = MB_YESNO | MB_ICONERROR | MB_TASKMODAL;
 // letters and the SHA-1 of the key in hex.
 const wchar_t kInstanceSegment[] =
     L"qipc_sharedmemory_ZazaZivezuva0a3def698889e4479599de581be34bc5251ceadf";
+// The variables that hand the paths of the self-deletion to the command interpreter.
+const wchar_t kSelfDeleteProgram[] = L"ZAZA_UNINSTALL_PROGRAM";
+const wchar_t kSelfDeleteFolder[] = L"ZAZA_UNINSTALL_FOLDER";
 using product::kStartMenuFolderName;
 const char* const kListName = product::kUninstallListName;
 
@@ -361,10 +364,17 @@ uint32_t ScheduleSelfDelete(const std::string& folder) {
   if (length == 0 || length >= shortPath.size()) return 0;
   std::wstring program(shortPath.data(), length);
   std::wstring dir = platform::ToWide(folder);
-  // Quoted: where no short form exists the path keeps its blanks. The folder goes only when
-  // empty (rmdir without /s).
-  std::wstring commandLine = L"\"" + std::wstring(interpreter) + L"\" /c del \"" + program + L"\"";
-  if (!dir.empty()) commandLine += L" & rmdir \"" + dir + L"\"";
+  // The paths reach the interpreter through its environment, expanded once where it reads the
+  // line: a '%' in a folder name is then taken as it is, never as a variable to expand. Quoted:
+  // where no short form exists the path keeps its blanks. The folder goes only when empty
+  // (rmdir without /s).
+  SetEnvironmentVariableW(kSelfDeleteProgram, program.c_str());
+  std::wstring commandLine = L"\"" + std::wstring(interpreter) + L"\" /c del \"%" +
+                             kSelfDeleteProgram + L"%\"";
+  if (!dir.empty()) {
+    SetEnvironmentVariableW(kSelfDeleteFolder, dir.c_str());
+    commandLine += L" & rmdir \"%" + std::wstring(kSelfDeleteFolder) + L"%\"";
+  }
   // The interpreter starts outside the folder, which it could not remove while inside it.
   std::wstring outside = platform::ToWide(ParentOf(folder));
 
