@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -18,11 +19,16 @@ namespace {
 const char kJournalFile[] = "journal";
 const char kJournalHeader[] = "ZAZA-INSTALL-JOURNAL\t1";
 const char kPointerHeader[] = "ZAZA-INSTALL-POINTER\t1";
-// Creations are synced in batches, in the background; a file or link moved aside at once, links
-// and registry values by the caller's sync() before any is made.
-constexpr uint64_t kSyncBatch = 64;
+// Creations are synced in the background, at most every kSyncInterval unless kSyncBatch of them
+// wait: each sync holds up the unpacking's file creation in the same file system (a 200 MiB
+// install here: 416 ms with a sync every 64 entries, 403 ms at this pace, 373 ms without a
+// journal; medians). A file or link moved aside is synced at once, links and registry values by the caller's sync()
+// before any is made. An entry written but not yet synced survives the program's end, only not
+// the machine's.
+constexpr uint64_t kSyncBatch = 1024;
+constexpr auto kSyncInterval = std::chrono::milliseconds(100);
 // Unsynced creations a writer lets pile up before it waits for the syncing thread.
-constexpr uint64_t kSyncBacklog = 4 * kSyncBatch;
+constexpr uint64_t kSyncBacklog = 2 * kSyncBatch;
 
 std::atomic<bool> journalEnabled{true};
 
@@ -251,8 +257,11 @@ bool InstallJournal::append(const Entry& entry, bool sync) {
   // Written, the entry survives the program's end whatever happens; synced, the machine's.
   const uint64_t count = written_.fetch_add(1) + 1;
   if (sync) return syncLocked();
-  if (++unsynced_ < kSyncBatch) return true;
+  ++unsynced_;
+  const auto now = std::chrono::steady_clock::now();
+  if (unsynced_ < kSyncBatch && now - lastSyncRequest_ < kSyncInterval) return true;
   unsynced_ = 0;
+  lastSyncRequest_ = now;
   requestSync();
   std::unique_lock<std::mutex> lock(syncMutex_);
   syncDone_.wait(lock, [&] { return syncFailed_ || count - synced_ < kSyncBacklog; });
@@ -433,6 +442,7 @@ bool InstallJournal::begin(const fs::path& target, const fs::path& pointer) {
   file_ = file;
   entries_ = header;
   created_.insert(folder_);
+  lastSyncRequest_ = std::chrono::steady_clock::now();
   active_ = true;
   return true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -124,6 +125,7 @@ class InstallJournal : public archive::ChangeRecorder {
   std::set<std::filesystem::path> timed_;    // directories whose time is recorded
   uint64_t keptCount_ = 0;
   uint64_t unsynced_ = 0;
+  std::chrono::steady_clock::time_point lastSyncRequest_;  // the journal's start, then each request
   std::string failure_;
 
   std::mutex syncMutex_;  // the syncing thread's state; never taken before mutex_
