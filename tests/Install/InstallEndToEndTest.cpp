@@ -22,6 +22,7 @@
 #include "Platform/Windows.h"
 #include "tests/Archive/ZipWriter.h"
 #include "tests/Support/Command.h"
+#include "tests/Support/Files.h"
 #include "tests/Support/Polling.h"
 #include "tests/Support/StandInWindows.h"
 #include "tests/Support/TempDir.h"
@@ -399,17 +400,9 @@ class InstallFailure : public InstallEndToEnd {
   // The folder zipped as stored, its "MARK" turned to "WARK": the item holding it fails its
   // check while it is unpacked. It becomes the package.
   void UseDamagedPackageOf(const fs::path& content) {
-    fs::path zip = root.path() / "damaged.zip";
-    ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
-                                          zip.string() + "\" . ",
-                                      root.path() / "7z.txt"),
-              0);
-    std::string bytes = ReadFile(zip);
-    auto mark = bytes.find("MARK");
-    ASSERT_NE(mark, std::string::npos);
-    bytes[mark] = 'W';
-    fs::remove(work / "Resources/Zaza Zivezuva.zip");
-    WriteFile(work / "Resources/Zaza Zivezuva.zip", bytes);
+    const fs::path package = work / "Resources/Zaza Zivezuva.zip";
+    fs::remove(package);
+    testsupport::ZipWithDamagedMark(content, ".", package, root.path() / "7z.txt");
   }
 };
 

@@ -311,17 +311,8 @@ TEST_P(DamagedPackage, RollsBackAndTellsTheUser) {
   }
   WriteFile(content / "zz-last.bin", std::string(4096, 'Z') + "MARK" + std::string(4096, 'Z'));
   fs::path zip = root.path() / "damaged.zip";
-  ASSERT_EQ(testsupport::RunCommand("cd \"" + content.string() + "\" && 7z a -tzip -mx=0 \"" +
-                                        zip.string() + "\" ZazaZivezuva.exe Uninstall.xml data "
-                                        "zz-last.bin",
-                                    root.path() / "7z.txt"),
-            0);
-  std::string bytes = ReadFile(zip);
-  auto mark = bytes.find("MARK");
-  ASSERT_NE(mark, std::string::npos);
-  bytes[mark] = 'W';
-  fs::remove(zip);
-  WriteFile(zip, bytes);
+  ASSERT_NO_FATAL_FAILURE(testsupport::ZipWithDamagedMark(
+      content, "ZazaZivezuva.exe Uninstall.xml data zz-last.bin", zip, root.path() / "7z.txt"));
   UsePackage(zip);
 
   const std::string before = Picture();

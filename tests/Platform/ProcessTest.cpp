@@ -181,7 +181,9 @@ TEST_F(Process, EnvironmentModuleAndShortPathQueries) {
   wchar_t small[4] = {};
   EXPECT_EQ(4u, GetModuleFileNameW(nullptr, small, 4));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
-  if (!winequirks::TruncatedModuleNameHasNoNul()) EXPECT_EQ(L'\0', small[3]);
+  if (!winequirks::TruncatedModuleNameHasNoNul()) {
+    EXPECT_EQ(L'\0', small[3]);
+  }
 
   // Converted in place, as the uninstaller does.
   DWORD shortLength = GetShortPathNameW(buffer, buffer, MAX_PATH);

@@ -223,7 +223,9 @@ TEST_F(Removal, LinksAndJunctionsAreRemovedAsThemselvesNeverEntered) {
     bool removed = Remove();
     EXPECT_EQ(before, testsupport::Snapshot(Outside()))
         << before.difference(testsupport::Snapshot(Outside()));
-    if (inside) EXPECT_FALSE(Exists("plugins/a.dll"));
+    if (inside) {
+      EXPECT_FALSE(Exists("plugins/a.dll"));
+    }
     if (winequirks::LinksOpenAsTheirTarget()) {
       // Neither entered nor deletable as itself: the link stays and the removal says so.
       EXPECT_FALSE(removed);

@@ -309,7 +309,9 @@ TEST_F(UninstallRun, EachCopyRemovesItsOwnInstallationAndOnlyItsOwnRecord) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << link;
   }
   EXPECT_FALSE(fs::exists(menu));
-  if (RunningProgramDeletesItself()) EXPECT_FALSE(fs::exists(b));
+  if (RunningProgramDeletesItself()) {
+    EXPECT_FALSE(fs::exists(b));
+  }
 }
 
 // Names outside the system's ANSI code page (Chinese and Arabic letters beside blanks): the
